@@ -1,0 +1,127 @@
+// The automatic threshold over the kinds of wells a lab's plate holds: wells without positives
+// (normal, log-normal and flat-tailed negatives), a few positives far above, clusters from 4 to
+// 10 deviations apart, very high wells with broad clusters, rain, debris, saturated droplets and
+// droplets a compensation pushed to 0. Per row and seed: the truth, the count with the
+// threshold before groups were told apart by their shape ("band", the test of 3 deviations
+// around the class means), with the two-class split alone ("split"), and now; then whether the
+// row meets its goal, and a summary of the rows meeting it.
+#include "clusterhandle.h"
+#include "greygroups.h"
+#include "wellkinds.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QVector>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using LumaraSynth::CountGoal;
+using LumaraSynth::WellKind;
+
+namespace {
+
+int countFrom(const QVector<uint> &greys, double threshold)
+{
+    const uint t = uint(threshold);
+    return int(std::count_if(greys.cbegin(), greys.cend(), [t](uint v) { return v >= t; }));
+}
+
+// The threshold as the clustering gave it before: the split, unless bands of three deviations
+// around the two class means overlap; then the largest value plus three deviations of all.
+double bandThreshold(const QVector<uint> &greys, double split)
+{
+    double sum[2] = {0, 0}, squares[2] = {0, 0}, count[2] = {0, 0};
+    double top = 0;
+    for (uint g : greys) {
+        const double v = std::min(65535u, g);
+        const int c = v >= split ? 1 : 0;
+        sum[c] += v;
+        squares[c] += v * v;
+        ++count[c];
+        top = std::max(top, v);
+    }
+    if (!count[0] || !count[1])
+        return split;
+    const double mean[2] = {sum[0] / count[0], sum[1] / count[1]};
+    const double sd[2] = {std::sqrt(std::max(0.0, squares[0] / count[0] - mean[0] * mean[0])),
+                          std::sqrt(std::max(0.0, squares[1] / count[1] - mean[1] * mean[1]))};
+    if (mean[0] + 3 * sd[0] < mean[1] - 3 * sd[1])
+        return split;
+    const double n = count[0] + count[1];
+    const double all = (sum[0] + sum[1]) / n;
+    const double deviation = std::sqrt(std::max(0.0, (squares[0] + squares[1]) / n - all * all));
+    return top + std::max(1.0, 3 * deviation);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Automatic thresholds over the kinds of wells a plate holds.");
+    parser.addHelpOption();
+    const QCommandLineOption seedsOption("seeds", "Seeds per row (default 3).", "n", "3");
+    const QCommandLineOption dropletsOption("droplets", "Droplets per well (default 15000).", "n", "15000");
+    const QCommandLineOption onlyOption("only", "Only rows whose name holds this text.", "text");
+    const QCommandLineOption failingOption("failing", "Print only the rows that miss their goal now.");
+    const QCommandLineOption whyOption("why", "Print the groups found and the thresholds.");
+    parser.addOptions({seedsOption, dropletsOption, onlyOption, failingOption, whyOption});
+    parser.process(app);
+    const int seeds = std::max(1, parser.value(seedsOption).toInt());
+    const int wellSize = std::max(10, parser.value(dropletsOption).toInt());
+    const std::string only = parser.value(onlyOption).toStdString();
+
+    int judged = 0, metNow = 0, metBand = 0, metSplit = 0;
+    std::printf("%-46s %4s %6s %6s %6s %6s %7s %s\n", "well", "seed", "truth", "band", "split", "now", "goal",
+                "now meets");
+    for (const WellKind &row : LumaraSynth::plateWellKinds()) {
+        if (!only.empty() && row.name.find(only) == std::string::npos)
+            continue;
+        const int droplets = row.droplets > 0 ? row.droplets : wellSize;
+        for (int seed = 1; seed <= seeds; ++seed) {
+            const std::vector<LumaraSynth::ShapedDroplet> well = LumaraSynth::drawWell(row.shape, droplets, seed);
+            QVector<uint> greys;
+            greys.reserve(int(well.size()));
+            for (const LumaraSynth::ShapedDroplet &d : well)
+                greys.append(LumaraSynth::storedGrey(d.grey));
+            const int truth = LumaraSynth::truePositives(well);
+            ClusterHandle handle;
+            double split = 0, now = 0;
+            handle.splitDrpltGray(greys, split);
+            handle.clusterDrpltGray(greys, now);
+            const int nowCount = countFrom(greys, now);
+            const int bandCount = countFrom(greys, bandThreshold(greys, split));
+            const int splitCount = countFrom(greys, split);
+            const bool ok = LumaraSynth::meetsGoal(row, truth, nowCount, droplets);
+            if (row.goal != CountGoal::Report) {
+                ++judged;
+                metNow += ok;
+                metBand += LumaraSynth::meetsGoal(row, truth, bandCount, droplets);
+                metSplit += LumaraSynth::meetsGoal(row, truth, splitCount, droplets);
+            }
+            if (parser.isSet(failingOption) && ok)
+                continue;
+            std::printf("%-46s %4d %6d %6d %6d %6d %7s %s\n", row.name.c_str(), seed, truth, bandCount, splitCount,
+                        nowCount, LumaraSynth::goalText(row).c_str(), row.goal == CountGoal::Report ? "-" : ok ? "yes" : "NO");
+            if (parser.isSet(whyOption)) {
+                std::vector<quint32> sorted(greys.cbegin(), greys.cend());
+                std::sort(sorted.begin(), sorted.end());
+                Ravelin::GreyGroups groups(sorted);
+                groups.threshold(split);
+                std::printf("    split %.1f now %.1f: %s%s lower %.1f +-%.1f (%.0f) upper %.1f +-%.1f (%.0f) rain %.4f/level\n",
+                            split, now, groups.twoGroups() ? "two groups" : "one group",
+                            groups.keptSplit() ? ", split kept," : "", groups.lower().centre, groups.lower().spread,
+                            groups.lower().count, groups.upper().centre, groups.upper().spread, groups.upper().count,
+                            groups.rain());
+            }
+        }
+    }
+    std::printf("rows meeting the goal: now %d / %d, band %d / %d, split %d / %d\n", metNow, judged, metBand, judged,
+                metSplit, judged);
+    return 0;
+}

@@ -574,8 +574,9 @@ void TestGenerator::tailsPlateausAndLevels_data()
 {
     QTest::addColumn<double>("fraction");
     QTest::addColumn<ShapeOptions>("shape");
-    // Of all droplets, the share of those drawn "negative" or "positive" whose greys lie from
-    // `from` to below `to` times the negative level; or the "mean" multiple of all there.
+    // Of all droplets, the share of those drawn "negative" or "positive" (or as "rain" up to the
+    // levels, sparse droplets) whose greys lie from `from` to below `to` times the negative
+    // level; or the "mean" multiple of all there.
     QTest::addColumn<QString>("measure");
     QTest::addColumn<double>("from");
     QTest::addColumn<double>("to");
@@ -606,9 +607,38 @@ void TestGenerator::tailsPlateausAndLevels_data()
     QTest::newRow("levels: the lower one's share") << 0.5 << s << "positives" << 1.3 << 1.7 << 0.1 << 0.03;
     QTest::newRow("levels: the upper one's share") << 0.5 << s << "positives" << 2.2 << 2.8 << 0.15 << 0.03;
     QTest::newRow("levels: their shares, not the fraction") << 0.5 << s << "positives" << 0.0 << 100.0 << 0.25 << 0.03;
+    // A level of its own CV: a deviation either side of it holds 68 % of it.
+    s.levels = std::vector<LumaraSynth::WellShape::Level>{{2.0, 0.2, 0.1}};
+    QTest::newRow("a hump: its own CV") << 0.5 << s << "positives" << 1.8 << 2.2 << 0.137 << 0.03;
+    // Rain from three negative deviations up to the lowest level at half its peak (a share of
+    // 0.05 at a deviation of 0.06 peaks at 0.33 a multiple), counted neither way.
+    s.levels = std::vector<LumaraSynth::WellShape::Level>{{1.5, 0.05, 0.04}, {2.0, 0.05, 0.04}};
+    s.levelRain = 0.5;
+    s.levelRainFrom = 3.0;
+    QTest::newRow("rain up to the levels: as dense as asked") << 0.0 << s << "rain" << 1.0 + 3 * sd << 1.5 << 0.069
+                                                              << 0.02;
+    QTest::newRow("rain up to the levels: none above the lowest") << 0.0 << s << "rain" << 1.56 << 100.0 << 0.0 << 0.0;
+    QTest::newRow("rain up to the levels: the levels' shares") << 0.0 << s << "positives" << 0.0 << 100.0 << 0.1
+                                                               << 0.03;
+    // Sparse droplets, 40 % of the levels' droplets, evenly from 1.3 times up to the highest level.
+    s.levelRain.reset();
+    s.levelRainFrom.reset();
+    s.levels = std::vector<LumaraSynth::WellShape::Level>{{1.8, 0.05}, {3.0, 0.05}};
+    s.sparse = 0.4;
+    s.sparseFrom = 1.3;
+    QTest::newRow("sparse droplets: their share") << 0.0 << s << "rain" << 1.3 << 3.0 << 0.04 << 0.015;
+    QTest::newRow("sparse droplets: evenly") << 0.0 << s << "rain" << 1.3 << 1.7 << 0.0094 << 0.008;
+    QTest::newRow("sparse droplets: none below their start") << 0.0 << s << "rain" << 0.0 << 1.29 << 0.0 << 0.0;
+    // A thin spread with a small hump: the plateau takes the fraction, the hump's share besides.
+    s = ShapeOptions();
+    s.plateauFrom = 1.8;
+    s.plateauTo = 4.5;
+    s.levels = std::vector<LumaraSynth::WellShape::Level>{{1.9, 0.05, 0.04}};
+    QTest::newRow("thin spread and a hump: both") << 0.2 << s << "positives" << 0.0 << 100.0 << 0.25 << 0.03;
+    QTest::newRow("thin spread and a hump: the hump on it") << 0.2 << s << "positives" << 1.7 << 2.1 << 0.072 << 0.025;
 }
 
-// Lower tails, plateaus and levels as the recognition measures them.
+// Lower tails, plateaus, levels and humps, and rain and sparse droplets under them, as drawn.
 void TestGenerator::tailsPlateausAndLevels()
 {
     QFETCH(double, fraction);
@@ -626,7 +656,9 @@ void TestGenerator::tailsPlateausAndLevels()
     double sum = 0.0;
     for (const DropletPlan &d : well.droplets) {
         const double m = d.grey[0] / 5000.0;
-        if (m >= from && m < to && (measure == "mean" || d.positive[0] == (measure == "positives"))) {
+        const bool rain = d.drawnAs[0] == DrawnKind::Rain;
+        const bool counted = measure == "mean" || (measure == "rain" ? rain : !rain && d.positive[0] == (measure == "positives"));
+        if (m >= from && m < to && counted) {
             ++inside;
             sum += m;
         }
@@ -747,43 +779,59 @@ void TestGenerator::shapeTruth()
             }
 }
 
-// The ground truth states a lower tail, a plateau and levels where they are drawn, and counts
-// what the shape draws positive: the lower tail negative, the levels' shares for the fraction.
+// The ground truth states a lower tail, a plateau, levels (a hump's own CV), rain up to them and
+// sparse droplets where they are drawn, and counts what the shape draws positive: the lower tail
+// negative, the levels' shares for the fraction, rain up to the levels and sparse droplets as
+// rain, none of it positive.
 void TestGenerator::tailPlateauAndLevelsTruth()
 {
     GeneratorOptions o = smallOptions();
-    o.wells = 3;
+    o.wells = 4;
     o.width = o.height = 384;
-    ShapeOptions shapes[3];
+    ShapeOptions shapes[4];
     shapes[0].lowerTail = 0.05;
     shapes[0].lowerShelf = true;
     shapes[1].plateauFrom = 1.7;
     shapes[1].plateauTo = 4.5;
     shapes[1].plateauHumps = 2;
     shapes[2].levels = std::vector<LumaraSynth::WellShape::Level>{{1.5, 0.05}, {2.1, 0.05}};
-    const QJsonObject expected[3] = {
+    shapes[3].levels = std::vector<LumaraSynth::WellShape::Level>{{1.8, 0.05, 0.06}, {2.7, 0.05}};
+    shapes[3].levelRain = 0.5;
+    shapes[3].levelRainFrom = 3.0;
+    shapes[3].sparse = 0.2;
+    const QJsonObject expected[4] = {
         {{"lowerTail", 0.05}, {"lowerDepth", 0.4}, {"lowerShelf", true}, {"positiveFraction", 0.2}},
         {{"plateauFrom", 1.7}, {"plateauTo", 4.5}, {"plateauHumps", 2}, {"positiveFraction", 0.2}},
         {{"levels", QJsonArray{QJsonObject{{"multiple", 1.5}, {"share", 0.05}},
                                QJsonObject{{"multiple", 2.1}, {"share", 0.05}}}},
+         {"positiveFraction", 0.1}},
+        {{"levels", QJsonArray{QJsonObject{{"multiple", 1.8}, {"share", 0.05}, {"cv", 0.06}},
+                               QJsonObject{{"multiple", 2.7}, {"share", 0.05}}}},
+         {"levelRain", 0.5},
+         {"levelRainFrom", 3.0},
+         {"sparse", 0.2},
+         {"sparseFrom", 1.4},
          {"positiveFraction", 0.1}}};
-    for (int w = 0; w < 3; ++w)
+    for (int w = 0; w < 4; ++w)
         o.wellShapes[w].insert("Target-FAM", shapes[w]);
     QTemporaryDir dir;
     const QString path = dir.filePath("shapes.imrs");
     QString error;
     QVERIFY2(generatePackage(o, path, nullptr, &error), qPrintable(error));
     const QJsonArray wells = readJson(truthPathFor(path)).value("wells").toArray();
-    for (int w = 0; w < 3; ++w) {
+    for (int w = 0; w < 4; ++w) {
         const QJsonObject fam = wells[w].toObject().value("channels").toArray()[0].toObject();
         const QJsonObject shape = fam.value("shape").toObject();
         for (const char *key : {"lowerTail", "lowerDepth", "lowerShelf", "plateauFrom", "plateauTo", "plateauHumps",
-                                "levels", "positiveFraction"})
+                                "levels", "levelRain", "levelRainFrom", "sparse", "sparseFrom", "positiveFraction"})
             QCOMPARE(shape.value(QLatin1String(key)), expected[w].value(QLatin1String(key)));
         const double fraction = expected[w].value("positiveFraction").toDouble();
         QCOMPARE(fam.value("drawnFraction").toDouble(), fraction);
         QVERIFY2(std::fabs(fam.value("fraction").toDouble() - fraction) < 0.04, qPrintable(QString::number(w)));
-        QCOMPARE(fam.value("positives").toInt(), fam.value("drawn").toObject().value("positives").toInt());
+        const QJsonObject drawn = fam.value("drawn").toObject();
+        QCOMPARE(fam.value("positives").toInt(), drawn.value("positives").toInt());
+        QCOMPARE(drawn.value("rainPositive").toInt(), 0);
+        QCOMPARE(drawn.value("rain").toInt() > 0, w == 3);
     }
 }
 
@@ -810,6 +858,12 @@ void TestGenerator::shapeCommandLine_data()
                                         << "run {plateau 1.7 to 4.5 humps 2} well {}";
     QTest::newRow("levels") << QStringList{"--levels", "1.5:0.05,2.1:0.1"} << true
                             << "run {levels 1.5:0.05,2.1:0.1} well {}";
+    QTest::newRow("humps, rain up to them, sparse droplets")
+        << QStringList{"--levels", "1.8:0.02:0.06,2.7:0.02", "--level-rain", "0.5:3", "--sparse", "0.25"} << true
+        << "run {levels 1.8:0.02:0.06,2.7:0.02 levelrain 0.5 from 3 sparse 0.25} well {}";
+    QTest::newRow("per well: rain up to the levels, sparse droplets")
+        << QStringList{"--well-level-rain", "2:Target-HEX=0.3", "--well-sparse", "2:Target-HEX=0.1:1.5"} << true
+        << "run {} well {levelrain 0.3 sparse 0.1 from 1.5}";
     QTest::newRow("per well: lower tail, plateau, levels")
         << QStringList{"--well-lower-tail", "2:Target-HEX=shelf:0.1", "--well-plateau", "2:Target-HEX=2:3",
                        "--well-levels", "2:Target-HEX=3:0.2"}
@@ -826,6 +880,10 @@ void TestGenerator::shapeCommandLine_data()
     QTest::newRow("level without a share") << QStringList{"--levels", "1.5:0.1,2"} << false << "--levels cannot";
     QTest::newRow("well levels without a value") << QStringList{"--well-levels", "2:Target-HEX=2"} << false
                                                  << "--well-levels";
+    QTest::newRow("a level of four numbers") << QStringList{"--levels", "1.5:0.1:0.05:2"} << false << "--levels cannot";
+    QTest::newRow("level rain of three numbers") << QStringList{"--level-rain", "0.5:3:1"} << false
+                                                 << "--level-rain cannot";
+    QTest::newRow("sparse droplets not a number") << QStringList{"--sparse", "some"} << false << "--sparse cannot";
 }
 
 void TestGenerator::shapeCommandLine()
@@ -865,9 +923,14 @@ void TestGenerator::shapeCommandLine()
         if (s.levels) {
             QStringList levels;
             for (const LumaraSynth::WellShape::Level &level : *s.levels)
-                levels.append(QStringLiteral("%1:%2").arg(level.multiple).arg(level.share));
+                levels.append(QStringLiteral("%1:%2").arg(level.multiple).arg(level.share) +
+                              (level.cv > 0.0 ? QStringLiteral(":%1").arg(level.cv) : QString()));
             parts.append(QStringLiteral("levels ") + levels.join(QLatin1Char(',')));
         }
+        add("levelrain", s.levelRain);
+        add("from", s.levelRainFrom);
+        add("sparse", s.sparse);
+        add("from", s.sparseFrom);
         add("debris", s.debris);
         add("saturated", s.saturated);
         return QStringLiteral("{%1}").arg(parts.join(QLatin1Char(' ')));
@@ -901,7 +964,12 @@ void TestGenerator::refusals_data()
     QTest::newRow("levels' shares above 1") << "levelshares";
     QTest::newRow("plateau too bright for debris") << "brightplateau";
     QTest::newRow("levels too bright for debris") << "brightlevels";
-    QTest::newRow("a plateau under a well's levels") << "plateaulevels";
+    QTest::newRow("a plateau and a well's levels over all droplets") << "plateaulevels";
+    QTest::newRow("a level's CV of 0") << "levelcv";
+    QTest::newRow("rain up to no levels") << "levelrainalone";
+    QTest::newRow("rain up to the levels from above them") << "levelrainabove";
+    QTest::newRow("sparse droplets from above the levels") << "sparseabove";
+    QTest::newRow("rain between the clusters and up to the levels") << "tworains";
 }
 
 void TestGenerator::refusals()
@@ -947,7 +1015,23 @@ void TestGenerator::refusals()
         shape.levels = std::vector<LumaraSynth::WellShape::Level>{{2.0, 0.1}, {9.0, 0.1}};
     if (what == "plateaulevels") {
         shape.plateauTo = 3.0;
-        o.wellShapes[1]["Target-FAM"].levels = std::vector<LumaraSynth::WellShape::Level>{{2.0, 0.1}};
+        o.wellShapes[1]["Target-FAM"].levels = std::vector<LumaraSynth::WellShape::Level>{{2.0, 0.9}};
+    }
+    if (what == "levelcv")
+        shape.levels = std::vector<LumaraSynth::WellShape::Level>{{2.0, 0.1, std::nan("")}};
+    else if (what == "levelrainalone")
+        shape.levelRain = 0.5;
+    else if (what == "levelrainabove" || what == "sparseabove" || what == "tworains")
+        shape.levels = std::vector<LumaraSynth::WellShape::Level>{{1.5, 0.1}};
+    if (what == "levelrainabove") {
+        shape.levelRain = 0.5;
+        shape.levelRainFrom = 40.0;
+    } else if (what == "sparseabove") {
+        shape.sparse = 0.2;
+        shape.sparseFrom = 1.6;
+    } else if (what == "tworains") {
+        shape.levelRain = 0.5;
+        shape.rain = 0.05;
     }
     if (what == "shapetarget" || what == "shaperange")
         o.wellShapes[what == "shaperange" ? 2 : 1].insert(what == "shaperange" ? "Target-FAM" : "Target-VIC", shape);
@@ -969,7 +1053,12 @@ void TestGenerator::refusals()
                                          {"levelshares", "add up"},
                                          {"brightplateau", "would lie above"},
                                          {"brightlevels", "would lie above"},
-                                         {"plateaulevels", "both a plateau"}};
+                                         {"plateaulevels", "add up to more than 1"},
+                                         {"levelcv", "CV must lie in"},
+                                         {"levelrainalone", "no levels"},
+                                         {"levelrainabove", "at or above the lowest level"},
+                                         {"sparseabove", "at or above the highest level"},
+                                         {"tworains", "cannot take both rain"}};
     QVERIFY2(error.contains(reasons.value(what)), qPrintable(error));
     QVERIFY(!QFileInfo::exists(dir.filePath(fileName)));
 }

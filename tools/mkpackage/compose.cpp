@@ -627,7 +627,7 @@ bool Composer::composeWell(const WellPlan &well, int index, ComposedWell *out, Q
             if (d.positive[size_t(c)]) {
                 pos.append(v);
                 ++truePositives;
-            } else {
+            } else if (!well.eitherWayRain[size_t(c)] || d.drawnAs[size_t(c)] != DrawnKind::Rain) {
                 neg.append(v);
             }
             tally(d.drawnAs[size_t(c)], d.positive[size_t(c)], &drawn);

@@ -89,7 +89,8 @@ std::array<DrawnKind, ChannelCount> kindsOf(const LumaraSynth::Droplet &d)
     return kinds;
 }
 
-// The shape as the ground truth states it; a lower tail, a plateau and levels only where drawn.
+// The shape as the ground truth states it; a lower tail, a plateau, levels (a level's CV where
+// its own), rain up to them and sparse droplets only where drawn.
 QJsonObject shapeJson(const LumaraSynth::WellShape &s)
 {
     QJsonObject o{{"negativeMean", s.negativeMean},
@@ -112,10 +113,23 @@ QJsonObject shapeJson(const LumaraSynth::WellShape &s)
     }
     if (!s.levels.empty()) {
         QJsonArray levels;
-        for (const LumaraSynth::WellShape::Level &level : s.levels)
-            levels.append(QJsonObject{{"multiple", level.multiple}, {"share", level.share}});
+        for (const LumaraSynth::WellShape::Level &level : s.levels) {
+            QJsonObject l{{"multiple", level.multiple}, {"share", level.share}};
+            if (level.cv > 0.0)
+                l.insert("cv", level.cv);
+            levels.append(l);
+        }
         o.insert("levels", levels);
-    } else if (s.plateauTo > s.plateauFrom) {
+        if (s.levelRain > 0.0) {
+            o.insert("levelRain", s.levelRain);
+            o.insert("levelRainFrom", s.levelRainFrom);
+        }
+        if (s.sparse > 0.0) {
+            o.insert("sparse", s.sparse);
+            o.insert("sparseFrom", s.sparseFrom);
+        }
+    }
+    if (s.hasPlateau()) {
         o.insert("plateauFrom", s.plateauFrom);
         o.insert("plateauTo", s.plateauTo);
         o.insert("plateauHumps", s.plateauHumps);
@@ -123,18 +137,28 @@ QJsonObject shapeJson(const LumaraSynth::WellShape &s)
     return o;
 }
 
-// The brightest level positives are drawn at: the top of the plateau, the highest level, or the
-// cluster's centre (rain reaches up to it as well).
+// The share of the droplets the shape draws positive: the levels' shares, and the plateau's
+// fraction where one lies under them.
+double drawnFractionOf(const LumaraSynth::WellShape &s)
+{
+    if (s.levels.empty() || !s.hasPlateau())
+        return s.positiveFraction;
+    double fraction = s.positiveFraction;
+    for (const LumaraSynth::WellShape::Level &level : s.levels)
+        fraction += level.share;
+    return fraction;
+}
+
+// The brightest level positives are drawn at: the top of the plateau or the highest level (rain
+// up to the levels and sparse droplets stay below it), or the cluster's centre (rain reaches up
+// to it as well).
 double highestPositive(const LumaraSynth::WellShape &s)
 {
-    double top = s.positiveMean;
-    if (!s.levels.empty()) {
-        top = 0.0;
-        for (const LumaraSynth::WellShape::Level &level : s.levels)
-            top = std::max(top, level.multiple * s.negativeMean);
-    } else if (s.plateauTo > s.plateauFrom) {
-        top = s.plateauTo * s.negativeMean;
-    }
+    double top = s.levels.empty() && !s.hasPlateau() ? s.positiveMean : 0.0;
+    for (const LumaraSynth::WellShape::Level &level : s.levels)
+        top = std::max(top, level.multiple * s.negativeMean);
+    if (s.hasPlateau())
+        top = std::max(top, s.plateauTo * s.negativeMean);
     return s.rain > 0.0 ? std::max(top, s.positiveMean) : top;
 }
 
@@ -228,6 +252,11 @@ bool levelsFault(const std::vector<LumaraSynth::WellShape::Level> &levels, QStri
             *message = QStringLiteral("the levels' shares must lie in [0, 1]");
             return true;
         }
+        // 0: none given, the positives' CV.
+        if (!(level.cv == 0.0 || (level.cv > 0.0 && level.cv <= 1.0))) {
+            *message = QStringLiteral("a level's CV must lie in (0, 1]");
+            return true;
+        }
         shares += level.share;
     }
     if (levels.empty())
@@ -265,9 +294,48 @@ bool shapeFault(const ShapeOptions &s, QString *message)
         *message = QStringLiteral("a plateau needs 0 < FROM < TO");
     else if (s.plateauHumps && *s.plateauHumps < 0)
         *message = QStringLiteral("the plateau's humps cannot be negative");
+    else if (s.levelRain && !(*s.levelRain >= 0.0))
+        *message = QStringLiteral("the rain up to the levels cannot be negative");
+    else if (s.levelRainFrom && !(*s.levelRainFrom > 0.0))
+        *message = QStringLiteral("the rain up to the levels must start above the negatives (FROM above 0)");
+    else if (s.sparse && !(*s.sparse >= 0.0))
+        *message = QStringLiteral("the sparse droplets' share cannot be negative");
+    else if (s.sparseFrom && !(*s.sparseFrom > 0.0))
+        *message = QStringLiteral("the sparse droplets must start above 0 (FROM above 0)");
     else if (!s.levels || !levelsFault(*s.levels, message))
         return false;
     return true;
+}
+
+// What a shape needs once the run's and the well's options are taken together, as `s` draws
+// them: levels on a plateau room for both, and rain up to the levels and sparse droplets levels
+// to run up to, a start below them and no rain between the clusters, which the truth would
+// count with them. Empty when it can be drawn.
+QString combinedShapeFault(const ShapeOptions &o, const LumaraSynth::WellShape &s)
+{
+    if (!s.levels.empty() && s.hasPlateau() && drawnFractionOf(s) > 1.0 + 1e-9)
+        return QStringLiteral("cannot take its fraction on the plateau and the levels' shares: they add up to more "
+                              "than 1");
+    const bool levelRain = o.levelRain || o.levelRainFrom;
+    const bool sparse = o.sparse || o.sparseFrom;
+    if (!levelRain && !sparse)
+        return {};
+    if (s.levels.empty())
+        return levelRain ? QStringLiteral("has rain up to the levels but no levels")
+                         : QStringLiteral("has sparse droplets but no levels");
+    double lowest = s.levels.front().multiple, highest = lowest;
+    for (const LumaraSynth::WellShape::Level &level : s.levels) {
+        lowest = std::min(lowest, level.multiple);
+        highest = std::max(highest, level.multiple);
+    }
+    if (levelRain && s.negativeMean + s.levelRainFrom * s.negativeSd >= lowest * s.negativeMean)
+        return QStringLiteral("would have its rain up to the levels start at or above the lowest level");
+    if (sparse && s.sparseFrom >= highest)
+        return QStringLiteral("would have its sparse droplets start at or above the highest level");
+    if (s.rain > 0.0 && (s.levelRain > 0.0 || s.sparse > 0.0))
+        return QStringLiteral("cannot take both rain between the clusters and rain up to the levels or sparse "
+                              "droplets: the truth counts both as rain");
+    return {};
 }
 
 // Every well of a per-well table in the run, every target it names one of the run's.
@@ -292,7 +360,8 @@ bool knownWellsAndTargets(const QMap<int, QMap<QString, Value>> &perWell, const 
 bool ShapeOptions::any() const
 {
     return rain || positiveCv || separation || logNormal || flatTail || flatTailWidth || lowerTail || lowerDepth
-           || lowerShelf || plateauFrom || plateauTo || plateauHumps || levels || debris || saturated;
+           || lowerShelf || plateauFrom || plateauTo || plateauHumps || levels || levelRain || levelRainFrom || sparse
+           || sparseFrom || debris || saturated;
 }
 
 ShapeOptions ShapeOptions::over(const ShapeOptions &base) const
@@ -315,6 +384,10 @@ ShapeOptions ShapeOptions::over(const ShapeOptions &base) const
     take(s.plateauTo, plateauTo);
     take(s.plateauHumps, plateauHumps);
     take(s.levels, levels);
+    take(s.levelRain, levelRain);
+    take(s.levelRainFrom, levelRainFrom);
+    take(s.sparse, sparse);
+    take(s.sparseFrom, sparseFrom);
     take(s.debris, debris);
     take(s.saturated, saturated);
     return s;
@@ -338,12 +411,18 @@ LumaraSynth::WellShape wellShapeFor(const ShapeOptions &o, double fraction, cons
     s.plateauTo = o.plateauTo.value_or(0.0);
     s.plateauHumps = o.plateauHumps.value_or(0);
     if (o.levels) {
-        // The levels' shares replace the target's fraction.
+        // Without a plateau to take the target's fraction, the levels' shares replace it.
         s.levels = *o.levels;
-        s.positiveFraction = 0.0;
-        for (const LumaraSynth::WellShape::Level &level : s.levels)
-            s.positiveFraction += level.share;
+        if (!s.hasPlateau()) {
+            s.positiveFraction = 0.0;
+            for (const LumaraSynth::WellShape::Level &level : s.levels)
+                s.positiveFraction += level.share;
+        }
     }
+    s.levelRain = o.levelRain.value_or(0.0);
+    s.levelRainFrom = o.levelRainFrom.value_or(s.levelRainFrom);
+    s.sparse = o.sparse.value_or(0.0);
+    s.sparseFrom = o.sparseFrom.value_or(s.sparseFrom);
     s.positiveMean = o.separation ? s.negativeMean + *o.separation * s.negativeSd : levels.positiveGrey;
     s.positiveCv = o.positiveCv.value_or(levels.positiveSpread < 0.0 ? plainCv : levels.positiveSpread / std::sqrt(3.0));
     s.rain = o.rain.value_or(0.0);
@@ -422,19 +501,19 @@ bool SynthWells::setOptions(const GeneratorOptions &o, QString *error)
         for (const ShapeOptions &shape : it.value())
             if (shapeFault(shape, &shapeError))
                 return fail(error, QStringLiteral("well %1: %2").arg(it.key() + 1).arg(shapeError));
-    // Positives too bright leave no room above them for debris.
+    // Each shape as drawn, the run's and the well's options together; positives too bright
+    // leave no room above them for debris.
     for (int w = 0; w < o.wells; ++w)
         for (const TargetOption &t : o.targets) {
             const ShapeOptions shape = o.wellShapes.value(w).value(t.name).over(o.shape);
             if (!shape.any())
                 continue;
-            // A run-wide plateau under a well's levels, or the other way round, would draw one
-            // of them silently.
-            if (shape.levels && (shape.plateauFrom || shape.plateauTo))
-                return fail(error, QStringLiteral("well %1: \"%2\" cannot take both a plateau and levels")
-                                       .arg(w + 1)
-                                       .arg(t.name));
-            if (highestPositive(wellShapeFor(shape, t.fraction, LumaraSynth::ChipPlan())) > MaxPositiveGrey)
+            const double fraction = o.wellFractions.value(w).value(t.name, t.fraction);
+            const LumaraSynth::WellShape drawn = wellShapeFor(shape, fraction, LumaraSynth::ChipPlan());
+            const QString fault = combinedShapeFault(shape, drawn);
+            if (!fault.isEmpty())
+                return fail(error, QStringLiteral("well %1: \"%2\" %3").arg(w + 1).arg(t.name, fault));
+            if (highestPositive(drawn) > MaxPositiveGrey)
                 return fail(error, QStringLiteral("well %1: the positives of \"%2\" would lie above %3")
                                        .arg(w + 1)
                                        .arg(t.name)
@@ -604,8 +683,10 @@ bool SynthWells::well(int index, WellPlan *out, QString *error) const
             continue;
         shapes[size_t(c)] = wellShapeFor(shape, chip.positiveFraction[size_t(c)], chip);
         well.shapes[size_t(c)] = shapeJson(*shapes[size_t(c)]);
-        // What the shape draws positive, which levels decide instead of the fraction.
-        well.drawnFraction[size_t(c)] = shapes[size_t(c)]->positiveFraction;
+        // What the shape draws positive, which levels decide instead of the fraction or besides it.
+        well.drawnFraction[size_t(c)] = drawnFractionOf(*shapes[size_t(c)]);
+        // No rain between the clusters goes with these (refused), so all its rain is of them.
+        well.eitherWayRain[size_t(c)] = shapes[size_t(c)]->levelRain > 0.0 || shapes[size_t(c)]->sparse > 0.0;
         chip.clipAtFullScale = chip.clipAtFullScale || shapes[size_t(c)]->saturated > 0;
     }
     if (std::any_of(shapes.cbegin(), shapes.cend(), [](const auto &shape) { return bool(shape); }))

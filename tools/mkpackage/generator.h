@@ -53,9 +53,18 @@ struct ShapeOptions {
     std::optional<double> plateauFrom;
     std::optional<double> plateauTo;
     std::optional<int> plateauHumps;
-    // The positives in these levels instead (multiples of the negatives' level, each with its
-    // share of the droplets); the target's fraction is then not used.
+    // The positives in these levels (multiples of the negatives' level, each with its share of
+    // the droplets and, where above 0, its own CV: a hump); with a plateau they lie on it besides,
+    // the plateau taking the target's fraction, else the target's fraction is not used.
     std::optional<std::vector<LumaraSynth::WellShape::Level>> levels;
+    // Rain up to the lowest level, levelRain times as dense as that level's peak, from
+    // levelRainFrom of the negatives' deviations above them; sparse droplets, sparse times the
+    // levels' droplets, from sparseFrom times the negatives' level up to the highest level. A
+    // count may take either kind either way.
+    std::optional<double> levelRain;
+    std::optional<double> levelRainFrom;
+    std::optional<double> sparse;
+    std::optional<double> sparseFrom;
     std::optional<int> debris;    // droplets far above every cluster
     std::optional<int> saturated; // droplets above full scale, saturated on the images
 

@@ -60,6 +60,10 @@ struct WellPlan {
     // The well shape each channel was drawn with, as the ground truth states it; empty: the
     // plain levels.
     std::array<QJsonObject, ChannelCount> shapes;
+    // Per channel: its rain is rain up to the levels and sparse droplets, which a count may take
+    // either way, so they leave the stored threshold to the negatives and positives (ground
+    // truth only).
+    std::array<bool, ChannelCount> eitherWayRain{};
     bool valid = true;
     double sharpness = 2400.0;
     // Saturated droplets as the analysis counts them; below 0: those whose grey reaches

@@ -1,5 +1,6 @@
 #include "shapecommandline.h"
 
+#include <limits>
 #include <type_traits>
 
 namespace MkPackage {
@@ -46,19 +47,32 @@ bool plateau(const QString &text, ShapeOptions *shape)
            && number(parts[1], &shape->plateauTo) && (parts.size() == 2 || number(parts[2], &shape->plateauHumps));
 }
 
-// "M:S,M:S...": each level's multiple of the negatives' level and its share.
+// "M:S[:CV],M:S[:CV]...": each level's multiple of the negatives' level, its share and its own CV.
 bool levels(const QString &text, ShapeOptions *shape)
 {
     std::vector<LumaraSynth::WellShape::Level> read;
     for (const QString &item : text.split(QLatin1Char(','))) {
         const QStringList parts = item.split(QLatin1Char(':'));
-        std::optional<double> multiple, share;
-        if (parts.size() != 2 || !number(parts[0], &multiple) || !number(parts[1], &share))
+        std::optional<double> multiple, share, cv;
+        if ((parts.size() != 2 && parts.size() != 3) || !number(parts[0], &multiple) || !number(parts[1], &share)
+            || (parts.size() == 3 && !number(parts[2], &cv)))
             return false;
-        read.push_back({*multiple, *share});
+        // A CV given as 0 would read as none given, the positives' own: kept as one the check
+        // refuses.
+        if (cv && *cv == 0.0)
+            cv = std::numeric_limits<double>::quiet_NaN();
+        read.push_back({*multiple, *share, cv.value_or(0.0)});
     }
     shape->levels = read;
     return true;
+}
+
+// "SHARE" with an optional ":FROM".
+bool shareFrom(const QString &text, std::optional<double> *share, std::optional<double> *from)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    return (parts.size() == 1 || parts.size() == 2) && number(parts[0], share)
+           && (parts.size() == 1 || number(parts[1], from));
 }
 
 } // namespace
@@ -89,9 +103,19 @@ ShapeCommandLine::ShapeCommandLine()
         {"plateau", "Positives spread over a plateau, FROM:TO[:HUMPS] times the negatives' level, instead of one "
                     "cluster; with HUMPS, half of them in that many humps across it.",
          "plateau", plateau},
-        {"levels", "Positives in levels instead of one cluster, M:S[,M:S...]: each at M times the negatives' level "
-                   "with a share S of the droplets (the target's fraction is then not used).",
+        {"levels", "Positives in levels instead of one cluster, M:S[:CV][,M:S[:CV]...]: each at M times the "
+                   "negatives' level with a share S of the droplets and a CV of its own in (0, 1] (default: the "
+                   "positives' CV; a broad level is a hump). With a plateau they lie on it besides, the plateau "
+                   "taking the target's fraction; else the target's fraction is not used.",
          "levels", levels},
+        {"level-rain", "Rain up to the lowest level, SHARE[:FROM]: as dense as SHARE of that level's peak, from FROM "
+                       "negative deviations above the negatives (default 4). Needs levels; a count may take it either "
+                       "way.",
+         "share", [](const QString &v, ShapeOptions *s) { return shareFrom(v, &s->levelRain, &s->levelRainFrom); }},
+        {"sparse", "Sparse droplets, SHARE[:FROM]: SHARE of the levels' droplets more, spread evenly from FROM times "
+                   "the negatives' level (default 1.4) up to the highest level. Needs levels; a count may take them "
+                   "either way.",
+         "share", [](const QString &v, ShapeOptions *s) { return shareFrom(v, &s->sparse, &s->sparseFrom); }},
         {"debris", "Droplets far above every cluster, each counted positive.", "n",
          [](const QString &v, ShapeOptions *s) { return number(v, &s->debris); }},
         {"saturated", "Droplets above full scale, saturated on the images, each counted positive.", "n",

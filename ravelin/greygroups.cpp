@@ -32,6 +32,17 @@
 //   further up. Where that stretch is far emptier than such rain leaves it, the positives rise
 //   from above the negatives' foot (a plateau, several levels): every droplet from their foot
 //   on is positive, and the threshold lies in the sparse stretch below it, never inside a level.
+// - So every threshold passes one test: no level lies between the negatives' flank and it, and
+//   it lies in none. The fit reads what lies between the negatives and the positives it found as
+//   rain; a level reached by rain or sparse droplets, which it took for rain, stands out of it and
+//   rises out of the emptiest stretch below it. Below such a level the threshold lies under its
+//   foot and over the negatives' flank, or, where the two meet, where as many negatives are
+//   counted as other droplets lost. Elsewhere the rain's balance stands: it keeps every level
+//   whole. Likewise the negatives are the lowest level: a deep valley under the one that parted
+//   the values best, with many droplets on either side, parts them from the levels above them,
+//   and they lie apart from the lowest of those levels where not from all of them. A level close
+//   above the negatives and far below the levels above it, as another dye's positives crossing
+//   over lie, is no rung of their ladder (see Ladder) and stays with the negatives.
 // - One or a few droplets far below or above all others (debris, a saturated droplet) take no
 //   part; those above count as positive. Values at 0 are a compensation's and take no part while
 //   they are fewer than the others.
@@ -126,6 +137,19 @@ constexpr double RunOnChance = 1e-4;
 // most where the positives rise from above it (see positivesFoot): a chance in ten thousand, as
 // the scan looks at some twenty places.
 constexpr double FootChance = 1e-4;
+// A window stands out of the fit where the fit puts as many droplets in it with this chance at
+// most: a chance in ten thousand, as the scan looks at some tens of places (see belowLowestLevel).
+constexpr double LevelChance = 1e-4;
+// A valley parts two levels where droplets spread as densely as over a level's core would leave
+// so few in it with this chance at most (see deepAt); likewise a level rises out of the emptiest
+// stretch below it (see belowLowestLevel). Only where the shape already says a level is there.
+constexpr double DeepChance = 1e-2;
+// A level below the valley that parted the values best is the lowest rung of a ladder of levels,
+// the negatives below it, where the stretch up to the levels above it is at most this many times
+// the stretch down to the negatives: the levels of a multiplex lie at comparable spacings, while
+// another dye's positives crossing over lie close above the negatives, far below this dye's own,
+// and are called negative.
+constexpr double Ladder = 5.0;
 // A cluster of droplets has a spread under a third of its centre (negatives about a tenth).
 constexpr double ClearOfZero = 3.0;
 // A droplet below the rest that lay at or above the rest's dimmest hundredth before a
@@ -186,10 +210,20 @@ double fewerThan(size_t k, double expected)
     return fewer;
 }
 
-// The chance of k or more droplets where `expected` are expected (Poisson).
+// The chance of k or more droplets where `expected` are expected (Poisson). Above the
+// expected count the terms are summed from k on, each from its logarithm, as e^-expected
+// underflows where hundreds are expected.
 double atLeast(size_t k, double expected)
 {
-    return std::max(0.0, 1.0 - fewerThan(k, expected));
+    if (!(double(k) > expected) || !(expected > 0.0))
+        return k == 0 || expected > 0.0 ? std::max(0.0, 1.0 - fewerThan(k, expected)) : 0.0;
+    double sum = 0.0;
+    for (size_t i = k;; ++i) {
+        const double term = std::exp(double(i) * std::log(expected) - expected - std::lgamma(double(i) + 1.0));
+        sum += term;
+        if (term <= 1e-12 * sum || term == 0.0)
+            return std::min(1.0, sum);
+    }
 }
 
 // The chance of k or more successes in n trials of chance p (binomial).
@@ -247,6 +281,13 @@ double spreadFloor(double centre)
     return std::max(1.0, 0.01 * centre);
 }
 
+// Whether a level between the negatives and the levels above it is a rung of their ladder (see
+// Ladder).
+bool rungOfLadder(double negatives, double level, double above)
+{
+    return above - level <= Ladder * (level - negatives);
+}
+
 } // namespace
 
 GreyGroups::GreyGroups(const std::vector<quint32> &sorted, const std::vector<quint32> &before)
@@ -282,6 +323,11 @@ void GreyGroups::sortWithBefore(std::vector<quint32> *greys, std::vector<quint32
 size_t GreyGroups::countBelow(double value) const
 {
     return size_t(std::lower_bound(m_values.cbegin(), m_values.cend(), value) - m_values.cbegin());
+}
+
+size_t GreyGroups::countWithin(double at, double halfWidth) const
+{
+    return countBelow(at + halfWidth) - countBelow(at - halfWidth);
 }
 
 // The group's centre and spread over its core. fromMode: from the densest quarter of the values
@@ -325,9 +371,12 @@ GreyGroups::Group GreyGroups::groupOf(size_t lo, size_t hi, bool fromMode) const
 // still shows. Of the valleys at one bandwidth, the lowest that parts the values nearly as well
 // as the best one, as k-means would part them, is taken: the negatives are the lowest level of
 // the channel. Few droplets below count only as a group of their own (partedBelow), or as
-// droplets to set aside, which the caller does.
-std::ptrdiff_t GreyGroups::valley(size_t lo, size_t hi, size_t few) const
+// droplets to set aside, which the caller does. lower: where given, receives the valleys below
+// the one taken that were not taken for how little they part.
+std::ptrdiff_t GreyGroups::valley(size_t lo, size_t hi, size_t few, std::vector<size_t> *lower) const
 {
+    if (lower)
+        lower->clear();
     const size_t n = hi - lo;
     if (n < 3)
         return -1;
@@ -360,9 +409,13 @@ std::ptrdiff_t GreyGroups::valley(size_t lo, size_t hi, size_t few) const
             scores.push_back(nl * nu * (upperMean - lowerMean) * (upperMean - lowerMean));
             best = std::max(best, scores.back());
         }
-        for (size_t i = 0; i < kept.size(); ++i)
-            if (scores[i] >= NearlyBest * best)
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (scores[i] >= NearlyBest * best) {
+                if (lower)
+                    lower->assign(kept.cbegin(), kept.cbegin() + std::ptrdiff_t(i));
                 return std::ptrdiff_t(kept[i]);
+            }
+        }
     }
     return -1;
 }
@@ -1013,14 +1066,8 @@ bool GreyGroups::partedBelow(size_t lo, size_t cut, size_t hi, bool valleyAtCut)
     const double from = low.centre + 2.0 * low.spread;
     const double to = main.centre - CoreWidth * main.spread;
     const double stretch = to - from;
-    if (stretch < coreWidth / 2.0) {
-        if (!valleyAtCut)
-            return false;
-        const double at = m_values[cut];
-        const double window = double(countBelow(at + low.spread / 2.0) - countBelow(at - low.spread / 2.0));
-        return window <= RunOnDepth * coreDensity * low.spread &&
-               atLeastOf(size_t(std::lround(core)), size_t(std::lround(core + window)), 2.0 / 3.0) < RunOnChance;
-    }
+    if (stretch < coreWidth / 2.0)
+        return valleyAtCut && deepAt(lo, cut, cut, RunOnChance);
     // The group above's own flank over the stretch, as its normal model puts it there, or as its
     // mirror image above its centre holds it where that holds more: the model's count at three
     // deviations swings with the spread's last per cent. No more than chance lets the mirror's
@@ -1089,8 +1136,9 @@ double GreyGroups::shapeThreshold(double split)
     size_t lo = 2 * zeros < n ? zeros : 0;
     size_t hi = n;
     std::ptrdiff_t cut = -1;
+    std::vector<size_t> lower; // the valleys below the cut, where a valley made it
     for (int round = 0; round < 4; ++round) {
-        cut = valley(lo, hi, few);
+        cut = valley(lo, hi, few, &lower);
         if (cut < 0)
             break;
         if (setAsideBelow(lo, size_t(cut), hi, few)) {
@@ -1125,23 +1173,38 @@ double GreyGroups::shapeThreshold(double split)
             cut = -1;
     }
     if (cut > 0) {
+        cut = std::ptrdiff_t(negativesTop(lo, size_t(cut), hi, lower, few));
         // Two groups lie apart as the halves of one do not; the groups' cores tell, their peaks
         // (where the fit starts from) do not, as one of them may be a narrow cluster in rain.
+        // The negatives lie apart from the positives' lowest level, or from all of them.
         const Group lower = groupOf(lo, size_t(cut));
-        const Group upper = groupOf(size_t(cut), hi);
-        m_two = upper.centre - lower.centre >= GroupSeparation * (lower.spread + upper.spread) / 2.0;
+        auto apart = [&lower](const Group &upper) {
+            return upper.centre - lower.centre >= GroupSeparation * (lower.spread + upper.spread) / 2.0;
+        };
+        const size_t top = lowestLevelTop(lo, size_t(cut), hi, few);
+        m_two = (top < hi && apart(groupOf(size_t(cut), top))) || apart(groupOf(size_t(cut), hi));
         m_lower = groupOf(lo, size_t(cut), true);
         m_upper = groupOf(size_t(cut), hi, true);
     }
     if (!m_two)
         return aboveGroup(lo, hi);
+    const double found = between(lo, hi, split);
+    const double t = belowLowestLevel(lo, hi, found);
+    m_keptSplit = m_keptSplit && t == found;
+    return t;
+}
 
+// The threshold between the lower group and the upper one of the values lo..hi, from the groups
+// the caller found: the mixture fitted to them, then the split where it serves, the positives'
+// foot, or the balance.
+double GreyGroups::between(size_t lo, size_t hi, double split)
+{
     fitMixture(lo, hi);
     const std::ptrdiff_t foot = positivesFoot(lo, hi);
     // The split stands where it lies between the groups, below the positives' foot, and
     // miscounts less than a droplet in a thousand positives.
     const double positives = m_upper.count + m_rain * (m_upper.centre - m_lower.centre) / 2.0;
-    if (lo == 0 && hi == n && split > m_lower.centre && split < m_upper.centre &&
+    if (lo == 0 && hi == m_values.size() && split > m_lower.centre && split < m_upper.centre &&
         (foot < 0 || split <= m_values[size_t(foot)]) && std::fabs(miscount(split)) <= 0.5 + 0.001 * positives) {
         m_keptSplit = true;
         return split;
@@ -1151,6 +1214,157 @@ double GreyGroups::shapeThreshold(double split)
     if (foot >= 0)
         return (m_values[size_t(foot) - 1] + m_values[size_t(foot)]) / 2.0;
     return balanced();
+}
+
+// The test every threshold passes: the negatives are the lowest populated level, so no level
+// lies between their flank and the threshold, and the threshold lies in none. The fit reads all
+// that lies between the negatives and the positives it found as rain, and a level it took for
+// rain stands out of it: scanning up from the negatives' flank to the positives' centre, a window
+// a negative deviation wide either side (at its brightness) that holds far more droplets than the
+// fit puts there, and, at the peak it rises to, far more than the emptiest stretch below it past
+// the negatives' core. Negatives whose upper tail is heavier than normal, as real ones are, stand
+// out of the fit only where they fall away from the negatives, with no emptier stretch below.
+// Below such a level the threshold lies under its foot (three half-widths below its peak) and
+// over the negatives' flank; where these meet, where as many negatives are counted as other
+// droplets lost. Where none lies, the threshold found against all the positives stands: rain
+// balanced as it was, wherever it keeps every level whole.
+double GreyGroups::belowLowestLevel(size_t lo, size_t hi, double found) const
+{
+    const Group &a = m_lower;
+    const Group &b = m_upper;
+    auto tail = [](const Group &g, double from, double to) {
+        return g.count * (upperTail((from - g.centre) / g.spread) - upperTail((to - g.centre) / g.spread));
+    };
+    auto fitted = [&](double from, double to) {
+        const double rain = std::max(0.0, std::min(to, b.centre) - std::max(from, a.centre));
+        return tail(a, from, to) + tail(b, from, to) + m_rain * rain;
+    };
+    auto halfWidth = [&a](double x) { return a.spread * x / a.centre; };
+    auto beyondFit = [&](double x) {
+        const double w = halfWidth(x);
+        return double(countWithin(x, w)) - fitted(x - w, x + w);
+    };
+    // What other than negatives lies within h of x.
+    auto others = [&](double x, double h) { return std::max(0.0, double(countWithin(x, h)) - tail(a, x - h, x + h)); };
+    const double flank = negativesFlank();
+    double foot = -1.0;
+    for (size_t j = std::max(lo, countBelow(flank)); j < hi && m_values[j] < b.centre && foot < 0.0; ++j) {
+        const double x = m_values[j];
+        const double w = halfWidth(x);
+        const size_t held = countWithin(x, w);
+        if (held <= SmallGroup / 2 || atLeast(held, fitted(x - w, x + w)) >= LevelChance)
+            continue;
+        size_t peak = j;
+        for (size_t k = j + 1; k < hi && m_values[k] < x + 4.0 * w; ++k)
+            if (beyondFit(m_values[k]) > beyondFit(m_values[peak]))
+                peak = k;
+        // The emptiest stretch half as wide, past the negatives' core and below the peak's window:
+        // at its start, and after each droplet.
+        const double xp = m_values[peak];
+        const double h = halfWidth(xp) / 2.0;
+        const double from = a.centre + CoreWidth * a.spread + h;
+        const double to = xp - 2.0 * h;
+        if (to >= from) {
+            double emptiest = others(from, h);
+            for (size_t k = countBelow(from - h); k < hi && m_values[k] + h < to; ++k)
+                emptiest = std::min(emptiest, others(std::nextafter(m_values[k] + h, HUGE_VAL), h));
+            if (atLeast(countWithin(xp, 2.0 * h), 2.0 * emptiest) < DeepChance && rungOfLadder(a.centre, xp, b.centre))
+                foot = xp - 6.0 * h;
+        }
+        j = peak;
+    }
+    if (foot < 0.0)
+        return found;
+    if (foot > flank)
+        return std::clamp(found, flank, foot);
+    // As many negatives counted above the threshold as other droplets lost below it, past the
+    // negatives' core, where their normal model stands for them.
+    const size_t first = countBelow(a.centre + CoreWidth * a.spread);
+    for (size_t j = first; j < hi && m_values[j] < flank; ++j) {
+        const double z = (m_values[j] - a.centre) / a.spread;
+        const double lost = double(j - first) - a.count * (upperTail(CoreWidth) - upperTail(z));
+        if (a.count * upperTail(z) <= std::max(0.0, lost) + 0.5)
+            return m_values[j];
+    }
+    return flank;
+}
+
+// The negatives' flank, past which fewer than half a negative lies.
+double GreyGroups::negativesFlank() const
+{
+    return m_lower.centre + deviationsHolding(0.5, m_lower.count) * m_lower.spread;
+}
+
+// Where the negatives of the droplets lo..cut below a valley end: at the lowest of the valleys
+// below it that parts a level of more than ShapeSample droplets beneath from as many above it, as
+// in a well whose negatives are the lowest of several levels. Where none does but more than
+// ShapeSample droplets lie past Shoulder deviations of the negatives, those are a level the
+// valleys' bandwidth did not part from them, as when it touches them: in a valley found over
+// lo..cut alone, or where two normal groups explain lo..cut far better than one and the upper
+// of them is a level (rain between a very high well's negatives and positives is not). (The
+// few negatives of a very high well are found by the valley itself.)
+size_t GreyGroups::negativesTop(size_t lo, size_t cut, size_t hi, std::vector<size_t> below, size_t few) const
+{
+    auto level = [&](std::ptrdiff_t c) {
+        if (c <= std::ptrdiff_t(lo + ShapeSample) || cut - size_t(c) <= ShapeSample || fewBelow(lo, size_t(c), cut))
+            return false;
+        return rungOfLadder(groupOf(lo, size_t(c)).centre, groupOf(size_t(c), cut).centre, groupOf(cut, hi).centre);
+    };
+    for (size_t c : below)
+        if (level(std::ptrdiff_t(c)) && deepAt(lo, c, c, DeepChance))
+            return c;
+    const Group negatives = groupOf(lo, cut);
+    if (cut - countBelow(negatives.centre + Shoulder * negatives.spread) <= ShapeSample)
+        return cut;
+    std::ptrdiff_t c = valley(lo, cut, few, &below);
+    below.push_back(size_t(std::max<std::ptrdiff_t>(c, 0)));
+    for (size_t v : below)
+        if (level(std::ptrdiff_t(v)) && deepAt(lo, v, v, DeepChance))
+            return v;
+    c = twoNormals(lo, cut, negatives.centre + CoreWidth * negatives.spread);
+    return level(c) && deepAt(size_t(c), cut, size_t(c), DeepChance) ? size_t(c) : cut;
+}
+
+// Where the lowest level of the droplets cut..hi above the negatives lo..cut ends: at the lowest
+// valley among them that parts two levels; hi where there is none.
+size_t GreyGroups::lowestLevelTop(size_t lo, size_t cut, size_t hi, size_t few) const
+{
+    size_t from = cut;
+    for (int round = 0; round < 4; ++round) {
+        const std::ptrdiff_t top = valley(from, hi, few);
+        if (top < 0)
+            return hi;
+        if (!setAsideBelow(from, size_t(top), hi, few))
+            return levelAbove(lo, cut, size_t(top)) && levelAbove(cut, size_t(top), hi) &&
+                           deepAt(cut, size_t(top), size_t(top), DeepChance)
+                       ? size_t(top)
+                       : hi;
+        from = size_t(top);
+    }
+    return hi;
+}
+
+// Whether the droplets cut..hi above the droplets lo..cut are a level of their own, as above a
+// valley: more than SmallGroup of them, or more than Debris where a gap of FarGap of the lower
+// droplets' deviations parts them.
+bool GreyGroups::levelAbove(size_t lo, size_t cut, size_t hi) const
+{
+    const size_t size = hi - cut;
+    return size > SmallGroup ||
+           (size > Debris && m_values[cut] - m_values[cut - 1] >= FarGap * groupOf(lo, cut).spread);
+}
+
+// Whether the valley at `at` is deep beside the group lo..hi: over a deviation of the group
+// around the valley lie at most RunOnDepth as many droplets as over a deviation of its core, and
+// so few that droplets spread as densely as over the core leave so many in the core only with
+// this chance, as a dip inside one group does not.
+bool GreyGroups::deepAt(size_t lo, size_t hi, size_t at, double chance) const
+{
+    const Group g = groupOf(lo, hi);
+    const size_t window = countWithin(m_values[at], g.spread / 2.0);
+    const size_t core = countWithin(g.centre, g.spread);
+    // The core is two of the three deviations.
+    return double(window) <= RunOnDepth * double(core) / 2.0 && atLeastOf(core, window + core, 2.0 / 3.0) < chance;
 }
 
 // Where the positives start: the first droplet above the negatives' flank, when the stretch
@@ -1164,7 +1378,7 @@ std::ptrdiff_t GreyGroups::positivesFoot(size_t lo, size_t hi) const
     if (!(m_rain > 0.0))
         return -1;
     // Past here fewer than half a negative is expected.
-    const double flank = m_lower.centre + deviationsHolding(0.5, m_lower.count) * m_lower.spread;
+    const double flank = negativesFlank();
     const size_t first = std::max(lo + 1, countBelow(flank));
     std::ptrdiff_t foot = -1;
     double least = FootChance;

@@ -39,7 +39,7 @@ public:
     static void sortWithBefore(std::vector<quint32> *greys, std::vector<quint32> *before);
 
 private:
-    std::ptrdiff_t valley(size_t lo, size_t hi, size_t few) const;
+    std::ptrdiff_t valley(size_t lo, size_t hi, size_t few, std::vector<size_t> *lower = nullptr) const;
     std::vector<size_t> valleys(size_t lo, size_t hi, const std::vector<double> &y, double offset, double h) const;
     static bool fewBelow(size_t lo, size_t cut, size_t hi);
     bool partedBelow(size_t lo, size_t cut, size_t hi, bool valleyAtCut) const;
@@ -54,10 +54,18 @@ private:
     double aboveGroup(size_t lo, size_t hi);
     std::ptrdiff_t positivesFoot(size_t lo, size_t hi) const;
     double shapeThreshold(double split);
+    double between(size_t lo, size_t hi, double split);
+    double belowLowestLevel(size_t lo, size_t hi, double found) const;
+    double negativesFlank() const;
+    size_t negativesTop(size_t lo, size_t cut, size_t hi, std::vector<size_t> below, size_t few) const;
+    size_t lowestLevelTop(size_t lo, size_t cut, size_t hi, size_t few) const;
+    bool levelAbove(size_t lo, size_t cut, size_t hi) const;
+    bool deepAt(size_t lo, size_t hi, size_t at, double chance) const;
     size_t countFrom(double threshold) const;
     double miscount(double t) const;
     double balanced() const;
     size_t countBelow(double value) const;
+    size_t countWithin(double at, double halfWidth) const;
 
     std::vector<double> m_values; // 16-bit greys, ascending
     std::vector<double> m_prefix; // running sums of m_values, from 0

@@ -10,8 +10,9 @@
 // below its negatives), put back by polygons and back, and its thresholds pooled by Auto; the
 // same plate with that matrix stored is opened, put back to the first analysis's thresholds and
 // re-analysed; a plate of the shapes real wells take (blanks whose negatives trail down as a tail
-// or a shelf, positives over a broad plateau, positives in two levels) is opened, re-analysed
-// with the dialog's defaults and recounted under a compensation matrix.
+// or a shelf, positives over a broad plateau, positives in two levels, two levels reached by
+// rain, three humps among sparse droplets) is opened, re-analysed with the dialog's defaults and
+// recounted under a compensation matrix.
 // After each road every well counts the droplets drawn positive (the droplets it holds then,
 // judged by the drawn droplets they lie on) within the goal of its kind:
 //   no positives: at most 0.1 % of the droplets;
@@ -20,6 +21,9 @@
 //   clusters 5 to 8 deviations apart, and rain: within 2 % of the truth (one droplet at least);
 //   very high wells, 90 % positives and more with a spread up to 15 %: within 2.5 %;
 //   a plateau or two levels of positives: within 3 %;
+//   levels reached by rain, humps among sparse droplets: from the levels' droplets to those and
+//   the rain or sparse droplets (which a count may take either way), each widened by 3 % (three
+//   droplets at least);
 //   the small images' wells, whose clusters the re-measure leaves closer than 5 deviations:
 //   neither none nor half (within a quarter).
 #include "bllaccess.h"
@@ -47,6 +51,7 @@ const CountTolerance EveryOne{1, 0.0, 0.0};
 const CountTolerance Clusters{1, 0.02, 0.0};
 const CountTolerance VeryHigh{1, 0.025, 0.0};
 const CountTolerance Levels{1, 0.03, 0.0};
+const CountTolerance EitherWay{3, 0.03, 0.0, true};
 // Neither none nor half (within a quarter): the count of a well whose clusters lie closer than
 // five deviations.
 const CountTolerance ReadAsIs{1, 0.25, 0.0};
@@ -150,12 +155,14 @@ const QList<WellKind> &smallWells()
 
 // The plate of real wells' shapes: blanks whose negatives trail down to 40 % or 30 % of their
 // level, 5 % of them as a shelf or a tail; positives over a plateau from 1.7 to 4.5 times the
-// negatives, evenly or in two humps; positives in two levels at 1.5 and 2.1 times.
+// negatives, evenly or in two humps; positives in two levels at 1.5 and 2.1 times; two levels at
+// 1.5 and 2 times with rain from 3 negative deviations up to the lower one at half its peak;
+// three humps of CV 6 % at 1.8, 2.7 and 3.6 times among sparse droplets from 1.4 times up.
 const QList<WellKind> &realShapes()
 {
     static const QList<WellKind> list = [] {
         QList<WellKind> k;
-        MkPackage::ShapeOptions shelf, tail, plateau, humps, levels;
+        MkPackage::ShapeOptions shelf, tail, plateau, humps, levels, rainedOn, sparse;
         shelf.lowerTail = 0.05;
         shelf.lowerDepth = 0.4;
         shelf.lowerShelf = true;
@@ -166,11 +173,20 @@ const QList<WellKind> &realShapes()
         humps = plateau;
         humps.plateauHumps = 2;
         levels.levels = std::vector<LumaraSynth::WellShape::Level>{{1.5, 0.05}, {2.1, 0.05}};
+        rainedOn.levels = std::vector<LumaraSynth::WellShape::Level>{{1.5, 0.03}, {2.0, 0.03}};
+        rainedOn.levelRain = 0.5;
+        rainedOn.levelRainFrom = 3.0;
+        sparse.levels = std::vector<LumaraSynth::WellShape::Level>{{1.8, 0.02, 0.06}, {2.7, 0.02, 0.06},
+                                                                   {3.6, 0.02, 0.06}};
+        sparse.sparse = 0.15;
+        sparse.sparseFrom = 1.4;
         k.append({"no positives, a lower shelf of 5 % to 0.4", 0.0, shelf, NoPositives});
         k.append({"no positives, a lower tail of 5 % to 0.3", 0.0, tail, NoPositives});
         k.append({"15 % positives over a plateau", 0.15, plateau, Levels});
         k.append({"15 % positives over a plateau with two humps", 0.15, humps, Levels});
         k.append({"10 % positives in two levels", 0.1, levels, Levels});
+        k.append({"6 % positives in two levels reached by rain", 0.06, rainedOn, EitherWay});
+        k.append({"6 % positives in three humps among sparse droplets", 0.06, sparse, EitherWay});
         return k;
     }();
     return list;
@@ -253,6 +269,8 @@ private slots:
     void initTestCase();
     void platesHoldTheirKinds_data();
     void platesHoldTheirKinds();
+    void realShapesHoldTheirDroplets_data();
+    void realShapesHoldTheirDroplets();
     void counts_data();
     void counts();
 
@@ -265,6 +283,7 @@ private:
     std::unique_ptr<EndToEnd::Driver> m_driver;
     QMap<QString, Road> m_roads;
     QJsonObject m_kindsTruth;
+    QJsonObject m_realTruth;
     // Per well of the plate of kinds: droplets the document marked saturated when opened.
     QMap<uint, int> m_flaggedSaturated;
 };
@@ -344,6 +363,7 @@ void TestPlateCounts::initTestCase()
     const MkPackage::GeneratorOptions realPlate = plate(realShapes(), 57);
     error = openPlate(realPlate, QStringLiteral("realshapes.imrs"));
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    m_realTruth = EndToEnd::readTruth(m_dir.filePath(QStringLiteral("realshapes.imrs")));
     const EndToEnd::DrawnRun realDrawn(realPlate);
     QVERIFY(realDrawn.isValid());
     take(QStringLiteral("real shapes opened"), realDrawn);
@@ -421,6 +441,41 @@ void TestPlateCounts::platesHoldTheirKinds()
     if (rain > 0.0)
         QVERIFY(std::abs(2 * drawn.value("rainPositive").toInt() - drawn.value("rain").toInt())
                 < 4 * std::sqrt(drawn.value("rain").toDouble()));
+}
+
+void TestPlateCounts::realShapesHoldTheirDroplets_data()
+{
+    QTest::addColumn<int>("well");
+    for (int i = 0; i < realShapes().size(); ++i)
+        QTest::newRow(qPrintable(kindName(realShapes()[i]))) << i;
+}
+
+// The archive of real wells' shapes holds the positives each well names and, where it names
+// them, the droplets a count may take either way: as rain, none of it positive, about as many
+// as the shape draws of the droplets stored.
+void TestPlateCounts::realShapesHoldTheirDroplets()
+{
+    QFETCH(int, well);
+    const WellKind &kind = realShapes()[well];
+    const QJsonObject truthWell = m_realTruth.value("wells").toArray()[well].toObject();
+    const QJsonObject channel = truthWell.value("channels").toArray()[0].toObject();
+    const QJsonObject drawn = channel.value("drawn").toObject();
+    const int total = channel.value("total").toInt();
+    QVERIFY(total > 1500);
+    QCOMPARE(channel.value("positives").toInt(), drawn.value("positives").toInt());
+    QCOMPARE(drawn.value("rainPositive").toInt(), 0);
+    const double drawnFraction = channel.value("drawnFraction").toDouble();
+    QCOMPARE(drawnFraction, kind.fraction);
+    QVERIFY2(std::fabs(drawn.value("positives").toInt() - drawnFraction * total) < 0.1 * drawnFraction * total + 3,
+             qPrintable(QString::number(drawn.value("positives").toInt())));
+    const LumaraSynth::WellShape shape = MkPackage::wellShapeFor(kind.shape, kind.fraction, LumaraSynth::ChipPlan());
+    const int drawnDroplets = truthWell.value("drawnDroplets").toInt();
+    const double either = double(shape.levelRainOf(drawnDroplets) + shape.sparseOf(drawnDroplets)) * total / drawnDroplets;
+    const int rain = drawn.value("rain").toInt();
+    QVERIFY2(std::fabs(rain - either) <= (either > 0.0 ? 4.0 * std::sqrt(either) + 1.0 : 0.0),
+             qPrintable(QStringLiteral("%1 either way, the shape draws %2").arg(rain).arg(either)));
+    if (kind.goal.between)
+        QVERIFY(rain > 10);
 }
 
 void TestPlateCounts::counts_data()

@@ -2,10 +2,12 @@
 // (normal, log-normal and flat-tailed negatives, and negatives trailing down), a few positives
 // far above, clusters from 4 to 10 deviations apart, very high wells with broad clusters, rain,
 // debris, saturated droplets, droplets a compensation pushed down, and positives over a broad
-// plateau, in several levels or scattered far above. Per row and seed: the truth, the count with the
-// threshold before groups were told apart by their shape ("band", the test of 3 deviations
-// around the class means), with the two-class split alone ("split"), and now; then whether the
-// row meets its goal, and a summary of the rows meeting it. Beside them ("known"), the count at
+// plateau, in several levels or humps (also reached by rain or sparse droplets, which a count may
+// take either way: the truth shows them as "+N"), spread thinly or scattered far above. Per row
+// and seed: the truth, the count with the threshold before groups were told apart by their shape
+// ("band", the test of 3 deviations around the class means), with the two-class split alone
+// ("split"), and now; then whether the row meets its goal, and a summary of the rows meeting it,
+// by family too. Beside them ("known"), the count at
 // the threshold the drawn groups themselves balance, where they are normal. Last, the kinds of
 // well whose count, averaged over the seeds, meets the goal for the averaged truth: a kind
 // missed on average is a fault of the threshold, a kind missed on some seeds only may be the
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -110,13 +113,22 @@ int main(int argc, char **argv)
     int judged = 0, metNow = 0, metBand = 0, metSplit = 0, knownJudged = 0, metKnown = 0, missedNow = 0;
     int kinds = 0, kindsMet = 0;
     std::vector<std::string> kindsMissed;
+    // Per family, in the order first seen: rows judged, met now, met by the split.
+    struct Family {
+        int judged = 0, now = 0, split = 0;
+    };
+    std::vector<std::string> familyOrder;
+    std::map<std::string, Family> families;
     std::printf("%-46s %4s %6s %6s %6s %6s %6s %7s %s\n", "well", "seed", "truth", "band", "split", "now", "known",
                 "goal", "now meets");
     for (const WellKind &row : LumaraSynth::plateWellKinds()) {
         if (!only.empty() && row.name.find(only) == std::string::npos)
             continue;
         const int droplets = row.droplets > 0 ? row.droplets : wellSize;
-        double truthSum = 0.0, nowSum = 0.0;
+        double truthSum = 0.0, nowSum = 0.0, eitherSum = 0.0;
+        if (!families.count(row.family))
+            familyOrder.push_back(row.family);
+        Family &family = families[row.family];
         const double known = knownThreshold(row.shape, droplets);
         for (int seed = 1; seed <= seeds; ++seed) {
             const std::vector<LumaraSynth::ShapedDroplet> well = LumaraSynth::drawWell(row.shape, droplets, seed);
@@ -128,6 +140,7 @@ int main(int argc, char **argv)
                 before.append(LumaraSynth::storedGrey(d.before));
             }
             const int truth = LumaraSynth::truePositives(well);
+            const int either = LumaraSynth::eitherWay(well);
             ClusterHandle handle;
             double split = 0, now = 0;
             handle.splitDrpltGray(greys, split);
@@ -136,17 +149,22 @@ int main(int argc, char **argv)
             const int nowCount = countFrom(greys, now);
             const int bandCount = countFrom(greys, bandThreshold(greys, split));
             const int splitCount = countFrom(greys, split);
-            const bool ok = LumaraSynth::meetsGoal(row, truth, nowCount, droplets);
+            const bool ok = LumaraSynth::meetsGoal(row, truth, nowCount, droplets, either);
             truthSum += truth;
             nowSum += nowCount;
+            eitherSum += either;
             const int knownCount = std::isnan(known) ? -1 : countFrom(greys, std::floor(known));
             if (row.goal != CountGoal::Report) {
                 ++judged;
                 metNow += ok;
-                metBand += LumaraSynth::meetsGoal(row, truth, bandCount, droplets);
-                metSplit += LumaraSynth::meetsGoal(row, truth, splitCount, droplets);
+                metBand += LumaraSynth::meetsGoal(row, truth, bandCount, droplets, either);
+                const bool splitOk = LumaraSynth::meetsGoal(row, truth, splitCount, droplets, either);
+                metSplit += splitOk;
+                ++family.judged;
+                family.now += ok;
+                family.split += splitOk;
                 if (knownCount >= 0) {
-                    const bool knownOk = LumaraSynth::meetsGoal(row, truth, knownCount, droplets);
+                    const bool knownOk = LumaraSynth::meetsGoal(row, truth, knownCount, droplets, either);
                     ++knownJudged;
                     metKnown += knownOk;
                     missedNow += knownOk && !ok;
@@ -155,8 +173,10 @@ int main(int argc, char **argv)
             if (parser.isSet(failingOption) && ok)
                 continue;
             const std::string knownText = knownCount >= 0 ? std::to_string(knownCount) : "-";
-            std::printf("%-46s %4d %6d %6d %6d %6d %6s %7s %s\n", row.name.c_str(), seed, truth, bandCount, splitCount,
-                        nowCount, knownText.c_str(), LumaraSynth::goalText(row).c_str(),
+            const std::string truthText =
+                std::to_string(truth) + (row.goal == CountGoal::Between ? "+" + std::to_string(either) : "");
+            std::printf("%-46s %4d %6s %6d %6d %6d %6s %7s %s\n", row.name.c_str(), seed, truthText.c_str(), bandCount,
+                        splitCount, nowCount, knownText.c_str(), LumaraSynth::goalText(row).c_str(),
                         row.goal == CountGoal::Report ? "-" : ok ? "yes" : "NO");
             if (parser.isSet(whyOption)) {
                 std::vector<quint32> sorted(greys.cbegin(), greys.cend()), sortedBefore(before.cbegin(), before.cend());
@@ -173,7 +193,8 @@ int main(int argc, char **argv)
         if (row.goal != CountGoal::Report) {
             ++kinds;
             const bool met = LumaraSynth::meetsGoal(row, int(std::lround(truthSum / seeds)),
-                                                    int(std::lround(nowSum / seeds)), droplets);
+                                                    int(std::lround(nowSum / seeds)), droplets,
+                                                    int(std::lround(eitherSum / seeds)));
             kindsMet += met;
             if (!met)
                 kindsMissed.push_back(row.name);
@@ -183,6 +204,12 @@ int main(int argc, char **argv)
                 metSplit, judged);
     std::printf("rows with known groups: the known threshold meets %d / %d; now misses %d of those\n", metKnown,
                 knownJudged, missedNow);
+    std::printf("rows meeting the goal by family: now, split, of\n");
+    for (const std::string &name : familyOrder) {
+        const Family &f = families[name];
+        if (f.judged)
+            std::printf("    %-28s %6d %6d %6d\n", name.c_str(), f.now, f.split, f.judged);
+    }
     std::printf("kinds of well meeting the goal on average over the seeds: %d / %d\n", kindsMet, kinds);
     for (const std::string &name : kindsMissed)
         std::printf("    missed on average: %s\n", name.c_str());

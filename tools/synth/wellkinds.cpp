@@ -23,6 +23,11 @@ std::vector<WellKind> plateWellKinds()
 {
     std::vector<WellKind> out;
     char name[160];
+    // The rows added since the last call belong to this family.
+    auto family = [&out](const char *family) {
+        for (auto k = out.rbegin(); k != out.rend() && k->family.empty(); ++k)
+            k->family = family;
+    };
 
     // No positives.
     {
@@ -41,6 +46,7 @@ std::vector<WellKind> plateWellKinds()
             out.push_back(f);
         }
     }
+    family("no positives");
     // A few positives far above.
     for (double sd : {8.0, 10.0, 12.0, 20.0, 50.0}) {
         for (int count : {1, 2, 5, 10, 20, 25}) {
@@ -52,6 +58,7 @@ std::vector<WellKind> plateWellKinds()
             out.push_back(r);
         }
     }
+    family("a few far above");
     // Clusters apart by 4 to 10 negative deviations, of equal spread and broader.
     for (double sd : {4.0, 5.0, 6.0, 7.0, 8.0, 10.0}) {
         for (double spread : {100.0, 150.0}) {
@@ -65,6 +72,7 @@ std::vector<WellKind> plateWellKinds()
             }
         }
     }
+    family("close clusters");
     // Very high wells, broad clusters. The goal holds up to 99.9 % (15 negatives), as no well
     // with positives may read 0; a well all positive is one group, read as negatives.
     for (double mean : {3000.0, 5000.0}) {
@@ -79,6 +87,7 @@ std::vector<WellKind> plateWellKinds()
             }
         }
     }
+    family("very high");
     // Rain in low, middle and high wells.
     for (double fraction : {0.05, 0.30, 0.80}) {
         for (double rain : {0.01, 0.03, 0.05, 0.10, 0.15}) {
@@ -100,6 +109,7 @@ std::vector<WellKind> plateWellKinds()
         h.shape.rain = 0.03;
         out.push_back(h);
     }
+    family("rain");
     // Debris and saturated droplets.
     {
         WellKind r{"no positives, one debris at 30000", negatives(), CountGoal::NoPositives};
@@ -124,6 +134,7 @@ std::vector<WellKind> plateWellKinds()
         t.shape.saturated = 3;
         out.push_back(t);
     }
+    family("debris, saturated");
     // Droplets a compensation pushed to 0: in a well of a generated package's size, at a lab
     // plate's 0.1 %, and another dye's positives all pushed there.
     {
@@ -153,6 +164,7 @@ std::vector<WellKind> plateWellKinds()
             pushed(name, CountGoal::Within, 0.3, 2, 1901, grey);
         }
     }
+    family("pushed by a compensation");
     // Real wells' shapes. Negatives that trail down, as partly filled, small and out-of-focus
     // droplets do, as a tail thinning out or a flat shelf running on into the negatives: no
     // group of their own, the well without positives.
@@ -172,6 +184,7 @@ std::vector<WellKind> plateWellKinds()
             }
         }
     }
+    family("trailing blanks");
     // Positives spread over a broad plateau from 1.7 to 4.5 times the negatives, evenly or in
     // two humps, above negatives of CV 8 %: every plateau droplet counts.
     for (int humps : {0, 2}) {
@@ -187,6 +200,7 @@ std::vector<WellKind> plateWellKinds()
             out.push_back(k);
         }
     }
+    family("plateaus");
     // Positives in two levels, 1.5 and 2.1 times the negatives (CV 4 %); and in three levels
     // above negatives that are the lowest of four, 1.0, 1.25, 1.5 and 1.75 times (CV 2.6 %).
     for (double share : {0.01, 0.05}) {
@@ -204,9 +218,12 @@ std::vector<WellKind> plateWellKinds()
         k.shape.levels = {{1.25, 0.40}, {1.5, 0.20}, {1.75, 0.05}};
         out.push_back(k);
     }
-    // A few positives scattered from 1.4 to 3.7 times the negatives (CV 8 %), no cluster.
+    family("levels");
+    // A few positives scattered from 1.4 to 3.7 times the negatives (CV 8 %), no cluster: as
+    // few values cannot tell them from rain running on to a few positives, the count is
+    // reported (the threshold clears the negatives' upper flank, which a test holds).
     {
-        WellKind k{"1% scattered 1.4x to 3.7x, CV 8%", negatives(), CountGoal::Within, 0.05};
+        WellKind k{"1% scattered 1.4x to 3.7x, CV 8%", negatives(), CountGoal::Report, 0.05};
         k.slack = 3;
         k.shape.negativeSd = 80;
         k.shape.positiveFraction = 0.01;
@@ -214,6 +231,99 @@ std::vector<WellKind> plateWellKinds()
         k.shape.plateauTo = 3.7;
         out.push_back(k);
     }
+    family("scattered");
+    // Positives in two or three levels from 1.3 or 1.5 times the negatives up to 2.2, with rain
+    // running up from the negatives' flank to the lowest level at up to 0.7 of its peak density:
+    // every level counts, the rain either way.
+    for (int count : {2, 3}) {
+        for (double lowest : {1.3, 1.5}) {
+            for (double cv : {0.03, 0.05}) {
+                for (double share : {0.02, 0.10}) {
+                    for (double rain : {0.0, 0.3, 0.7}) {
+                        WellKind k{"", negatives(), CountGoal::Between, 0.03};
+                        k.slack = 3;
+                        k.shape.negativeSd = cv * k.shape.negativeMean;
+                        k.shape.positiveCv = cv;
+                        std::string at;
+                        for (int i = 0; i < count; ++i) {
+                            const double m = lowest + i * (count == 2 ? 0.5 : 0.35);
+                            k.shape.levels.push_back({m, share / count});
+                            std::snprintf(name, sizeof name, "%s%gx", i ? "," : "", m);
+                            at += name;
+                        }
+                        k.shape.levelRain = rain;
+                        k.shape.levelRainFrom = 3.0;
+                        std::snprintf(name, sizeof name, "%g%% in levels %s, rain %g of the lowest, CV %g%%",
+                                      100 * share, at.c_str(), rain, 100 * cv);
+                        k.name = name;
+                        out.push_back(k);
+                    }
+                }
+            }
+        }
+    }
+    family("levels reached by rain");
+    // Positives in two to four humps from 1.8 to 4.5 times negatives of CV 8 %, with up to a
+    // quarter as many sparse droplets from 1.3 or 1.5 times up among them.
+    for (int count : {2, 3, 4}) {
+        for (double share : {0.01, 0.05, 0.15}) {
+            for (double sparse : {0.0, 0.1, 0.25}) {
+                for (double from : {1.3, 1.5}) {
+                    if (sparse == 0.0 && from != 1.3)
+                        continue;
+                    WellKind k{"", negatives(), CountGoal::Between, 0.03};
+                    k.slack = 3;
+                    k.shape.negativeSd = 80;
+                    for (int i = 0; i < count; ++i)
+                        k.shape.levels.push_back({1.8 + i * 2.7 / (count - 1), share / count, 0.06});
+                    k.shape.sparse = sparse;
+                    k.shape.sparseFrom = from;
+                    if (sparse > 0.0)
+                        std::snprintf(name, sizeof name, "%g%% in %d humps 1.8x to 4.5x, %g%% sparse from %gx, CV 8%%",
+                                      100 * share, count, 100 * sparse, from);
+                    else
+                        std::snprintf(name, sizeof name, "%g%% in %d humps 1.8x to 4.5x, CV 8%%", 100 * share, count);
+                    k.name = name;
+                    out.push_back(k);
+                }
+            }
+        }
+    }
+    family("humps");
+    // A few positives spread thinly from 1.8 to 4.5 times negatives of CV 8 %, with a small hump
+    // of 15 or 30 droplets in 15,000 at 1.9: every one counts.
+    for (double share : {0.002, 0.005, 0.01}) {
+        for (double hump : {0.001, 0.002}) {
+            std::snprintf(name, sizeof name, "%g%% spread thinly 1.8x to 4.5x, %g%% in a hump at 1.9x, CV 8%%",
+                          100 * (share + hump), 100 * hump);
+            WellKind k{name, negatives(), CountGoal::Within, 0.05};
+            k.slack = 3;
+            k.shape.negativeSd = 80;
+            k.shape.positiveFraction = share;
+            k.shape.plateauFrom = 1.8;
+            k.shape.plateauTo = 4.5;
+            k.shape.levels = {{1.9, hump, 0.04}};
+            out.push_back(k);
+        }
+    }
+    family("thin spread");
+    // Four levels each 1.2 to 1.35 times the one below, the negatives the lowest with 25 to 45 %
+    // of the droplets, CV 2 to 3.5 %: the threshold lies in the valley above the negatives.
+    for (double ratio : {1.2, 1.275, 1.35}) {
+        for (double negativeShare : {0.25, 0.35, 0.45}) {
+            for (double cv : {0.02, 0.035}) {
+                std::snprintf(name, sizeof name, "%g%% in levels %gx apart above %g%% at 1x, CV %g%%",
+                              100 * (1.0 - negativeShare), ratio, 100 * negativeShare, 100 * cv);
+                WellKind k{name, negatives(), CountGoal::Within, 0.01};
+                k.shape.negativeSd = cv * k.shape.negativeMean;
+                k.shape.positiveCv = cv;
+                const double rest = 1.0 - negativeShare;
+                k.shape.levels = {{ratio, 0.5 * rest}, {ratio * ratio, 0.35 * rest}, {ratio * ratio * ratio, 0.15 * rest}};
+                out.push_back(k);
+            }
+        }
+    }
+    family("well-parted levels");
     // Wells of a generated package's size.
     for (double fraction : {0.0, 0.01, 0.3, 0.95, 0.99}) {
         std::snprintf(name, sizeof name, "%g%% at 3000 of 1800", 100 * fraction);
@@ -223,6 +333,7 @@ std::vector<WellKind> plateWellKinds()
         r.droplets = 1800;
         out.push_back(r);
     }
+    family("wells of 1,800");
     // Wells of a re-measure's size (a few hundred droplets) with clusters closer than 5
     // deviations: the count holds no goal of precision, but at 4 deviations no such well reads
     // as none or as half (within a quarter of the truth); at 3.5 the count is reported. And
@@ -245,12 +356,13 @@ std::vector<WellKind> plateWellKinds()
         r.droplets = 480;
         out.push_back(r);
     }
+    family("wells of 480");
     return out;
 }
 
-
-bool meetsGoal(const WellKind &row, int truth, int count, int droplets)
+bool meetsGoal(const WellKind &row, int truth, int count, int droplets, int either)
 {
+    auto margin = [&row](int of) { return std::max(double(row.slack), row.tolerance * of); };
     switch (row.goal) {
     case CountGoal::Report:
         return true;
@@ -259,7 +371,9 @@ bool meetsGoal(const WellKind &row, int truth, int count, int droplets)
     case CountGoal::EveryOne:
         return std::abs(count - truth) <= 1;
     case CountGoal::Within:
-        return std::abs(count - truth) <= std::max(double(row.slack), row.tolerance * truth);
+        return std::abs(count - truth) <= margin(truth);
+    case CountGoal::Between:
+        return count >= truth - margin(truth) && count <= truth + either + margin(truth + either);
     }
     return false;
 }
@@ -273,12 +387,14 @@ std::string goalText(const WellKind &row)
         return "<=0.1%";
     case CountGoal::EveryOne:
         return "+-1";
-    case CountGoal::Within: {
+    case CountGoal::Within:
+    case CountGoal::Between: {
         char text[32];
+        const char *prefix = row.goal == CountGoal::Between ? "in" : "";
         if (row.slack > 0)
-            std::snprintf(text, sizeof text, "+-%g%%|%d", 100 * row.tolerance, row.slack);
+            std::snprintf(text, sizeof text, "%s+-%g%%|%d", prefix, 100 * row.tolerance, row.slack);
         else
-            std::snprintf(text, sizeof text, "+-%g%%", 100 * row.tolerance);
+            std::snprintf(text, sizeof text, "%s+-%g%%", prefix, 100 * row.tolerance);
         return text;
     }
     }

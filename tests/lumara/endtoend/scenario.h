@@ -45,8 +45,8 @@ struct ScenarioOptions {
     double minAgreement = 0.99;
     double minCompleteness = 0.9;
     // A run with well shapes: after every step, each of its wells' counts within this of the
-    // droplets drawn positive.
-    CountTolerance countTolerance{1, 0.02, 0.0};
+    // droplets drawn positive, or of those and the droplets a count may take either way.
+    CountTolerance countTolerance{1, 0.02, 0.0, true};
 };
 
 struct ScenarioResult {

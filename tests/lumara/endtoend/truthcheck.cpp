@@ -262,6 +262,12 @@ int CountTolerance::allowed(int truth, int total) const
     return std::max({droplets, int(std::floor(ofTruth * truth)), int(std::floor(ofTotal * total))});
 }
 
+std::pair<int, int> CountTolerance::range(int truth, int either, int total) const
+{
+    const int top = between ? truth + either : truth;
+    return {truth - allowed(truth, total), top + allowed(top, total)};
+}
+
 QMap<uint, QMap<QString, DrawnCount>> drawnCounts(const DrawnRun &run, uint firstId)
 {
     QMap<uint, QMap<QString, DrawnCount>> counts;
@@ -290,9 +296,16 @@ QMap<uint, QMap<QString, DrawnCount>> drawnCounts(const DrawnRun &run, uint firs
                     dye = t.dye;
             DrawnCount &count = counts[id][dye];
             count.droplets = int(drawn.size());
-            for (int k : drawn)
-                if (k >= 0 && run.well(i).droplets[size_t(k)].positive[size_t(channel - 1)])
+            for (int k : drawn) {
+                if (k < 0)
+                    continue;
+                const MkPackage::DropletPlan &d = run.well(i).droplets[size_t(k)];
+                if (d.positive[size_t(channel - 1)])
                     ++count.positives;
+                else if (run.well(i).eitherWayRain[size_t(channel - 1)] &&
+                         d.drawnAs[size_t(channel - 1)] == MkPackage::DrawnKind::Rain)
+                    ++count.eitherWay;
+            }
         }
     }
     return counts;
@@ -314,14 +327,27 @@ CheckResult compareWithDrawn(const Snapshot &snapshot, const QMap<uint, QMap<QSt
                 result.failures.append(where + QStringLiteral(": no population"));
                 continue;
             }
-            const int allowed = tolerance(w.key(), c.key()).allowed(c.value().positives, c.value().droplets);
-            if (std::abs(int(p->positives) - c.value().positives) > allowed)
-                result.failures.append(QStringLiteral("%1: %2 positive of %3, drawn %4 (within %5)")
+            const CountTolerance t = tolerance(w.key(), c.key());
+            const int count = int(p->positives);
+            const std::pair<int, int> range = t.range(c.value().positives, c.value().eitherWay, c.value().droplets);
+            if (count >= range.first && count <= range.second)
+                continue;
+            if (t.between && c.value().eitherWay > 0)
+                result.failures.append(QStringLiteral("%1: %2 positive of %3, drawn %4 and %5 either way (%6 to %7)")
                                            .arg(where)
-                                           .arg(p->positives)
+                                           .arg(count)
                                            .arg(p->positives + p->negatives)
                                            .arg(c.value().positives)
-                                           .arg(allowed));
+                                           .arg(c.value().eitherWay)
+                                           .arg(range.first)
+                                           .arg(range.second));
+            else
+                result.failures.append(QStringLiteral("%1: %2 positive of %3, drawn %4 (within %5)")
+                                           .arg(where)
+                                           .arg(count)
+                                           .arg(p->positives + p->negatives)
+                                           .arg(c.value().positives)
+                                           .arg(c.value().positives - range.first));
         }
     }
     return result;

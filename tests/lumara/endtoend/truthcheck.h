@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 namespace EndToEnd {
 
@@ -62,17 +63,25 @@ struct ClassAgreement {
 ClassAgreement classAgreement(const DrawnRun &run, uint firstId = 1);
 
 // How far a count may lie from the truth: the largest of a number of droplets, a share of the
-// true count and a share of the droplets.
+// true count and a share of the droplets. Between: the count may also take the droplets a count
+// may take either way (rain up to levels, sparse droplets), from the truth less its allowance to
+// the truth and those droplets with the allowance of their sum.
 struct CountTolerance {
     int droplets = 0;
     double ofTruth = 0.0;
     double ofTotal = 0.0;
+    bool between = false;
     int allowed(int truth, int total) const;
+    // The lowest and the highest count allowed, `either` of the droplets taken either way.
+    std::pair<int, int> range(int truth, int either, int total) const;
 };
 
 struct DrawnCount {
     int droplets = 0;  // the document's droplets not excluded
     int positives = 0; // of those, the ones lying on droplets drawn positive (the truth)
+    // Of those, the ones lying on droplets a count may take either way: rain up to the levels
+    // and sparse droplets (rain between the clusters counts from its midpoint on, as drawn).
+    int eitherWay = 0;
 };
 
 // Per well id (firstId on, one per drawn well) and target dye: the document's droplets now,

@@ -217,13 +217,13 @@ double atLeast(size_t k, double expected)
 {
     if (!(double(k) > expected) || !(expected > 0.0))
         return k == 0 || expected > 0.0 ? std::max(0.0, 1.0 - fewerThan(k, expected)) : 0.0;
+    double term = std::exp(double(k) * std::log(expected) - expected - std::lgamma(double(k) + 1.0));
     double sum = 0.0;
-    for (size_t i = k;; ++i) {
-        const double term = std::exp(double(i) * std::log(expected) - expected - std::lgamma(double(i) + 1.0));
+    for (size_t i = k + 1; term > 1e-12 * sum; ++i) {
         sum += term;
-        if (term <= 1e-12 * sum || term == 0.0)
-            return std::min(1.0, sum);
+        term *= expected / double(i);
     }
+    return std::min(1.0, sum);
 }
 
 // The chance of k or more successes in n trials of chance p (binomial).
@@ -1181,8 +1181,11 @@ double GreyGroups::shapeThreshold(double split)
         auto apart = [&lower](const Group &upper) {
             return upper.centre - lower.centre >= GroupSeparation * (lower.spread + upper.spread) / 2.0;
         };
-        const size_t top = lowestLevelTop(lo, size_t(cut), hi, few);
-        m_two = (top < hi && apart(groupOf(size_t(cut), top))) || apart(groupOf(size_t(cut), hi));
+        m_two = apart(groupOf(size_t(cut), hi));
+        if (!m_two) {
+            const size_t top = lowestLevelTop(lo, size_t(cut), hi, few);
+            m_two = top < hi && apart(groupOf(size_t(cut), top));
+        }
         m_lower = groupOf(lo, size_t(cut), true);
         m_upper = groupOf(size_t(cut), hi, true);
     }
@@ -1252,7 +1255,10 @@ double GreyGroups::belowLowestLevel(size_t lo, size_t hi, double found) const
         const double x = m_values[j];
         const double w = halfWidth(x);
         const size_t held = countWithin(x, w);
-        if (held <= SmallGroup / 2 || atLeast(held, fitted(x - w, x + w)) >= LevelChance)
+        const double expected = fitted(x - w, x + w);
+        // Short of 3.5 deviations of chance above the fit a window cannot reach LevelChance.
+        if (held <= SmallGroup / 2 || double(held) < expected + 3.5 * std::sqrt(expected) ||
+            atLeast(held, expected) >= LevelChance)
             continue;
         size_t peak = j;
         for (size_t k = j + 1; k < hi && m_values[k] < x + 4.0 * w; ++k)

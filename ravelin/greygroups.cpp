@@ -1225,8 +1225,9 @@ double GreyGroups::between(size_t lo, size_t hi, double split)
 // rain stands out of it: scanning up from the negatives' flank to the positives' centre, a window
 // a negative deviation wide either side (at its brightness) that holds far more droplets than the
 // fit puts there, and, at the peak it rises to, far more than the emptiest stretch below it past
-// the negatives' core. Negatives whose upper tail is heavier than normal, as real ones are, stand
-// out of the fit only where they fall away from the negatives, with no emptier stretch below.
+// the negatives' core, a rung of the negatives' ladder (see Ladder). Negatives whose upper tail is
+// heavier than normal, as real ones are, stand out of the fit only where they fall away from the
+// negatives, with no emptier stretch below.
 // Below such a level the threshold lies under its foot (three half-widths below its peak) and
 // over the negatives' flank; where these meet, where as many negatives are counted as other
 // droplets lost. Where none lies, the threshold found against all the positives stands: rain
@@ -1242,7 +1243,7 @@ double GreyGroups::belowLowestLevel(size_t lo, size_t hi, double found) const
         const double rain = std::max(0.0, std::min(to, b.centre) - std::max(from, a.centre));
         return tail(a, from, to) + tail(b, from, to) + m_rain * rain;
     };
-    auto halfWidth = [&a](double x) { return a.spread * x / a.centre; };
+    auto halfWidth = [&a](double x) { return a.spread * x / std::max(a.centre, 1.0); };
     auto beyondFit = [&](double x) {
         const double w = halfWidth(x);
         return double(countWithin(x, w)) - fitted(x - w, x + w);
@@ -1261,9 +1262,14 @@ double GreyGroups::belowLowestLevel(size_t lo, size_t hi, double found) const
             atLeast(held, expected) >= LevelChance)
             continue;
         size_t peak = j;
-        for (size_t k = j + 1; k < hi && m_values[k] < x + 4.0 * w; ++k)
-            if (beyondFit(m_values[k]) > beyondFit(m_values[peak]))
+        double most = beyondFit(x);
+        for (size_t k = j + 1; k < hi && m_values[k] < x + 4.0 * w; ++k) {
+            const double beyond = beyondFit(m_values[k]);
+            if (beyond > most) {
+                most = beyond;
                 peak = k;
+            }
+        }
         // The emptiest stretch half as wide, past the negatives' core and below the peak's window:
         // at its start, and after each droplet.
         const double xp = m_values[peak];

@@ -1059,7 +1059,7 @@ bool GreyGroups::partedBelow(size_t lo, size_t cut, size_t hi, bool valleyAtCut)
     // The core: a deviation each side of the lower group's centre. Past two of its deviations a
     // normal group has 2 % of its droplets left.
     const double coreWidth = 2.0 * low.spread;
-    const double core = double(countBelow(low.centre + low.spread) - countBelow(low.centre - low.spread));
+    const double core = double(countWithin(low.centre, low.spread));
     if (core < 2.0)
         return false;
     const double coreDensity = core / coreWidth;

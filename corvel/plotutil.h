@@ -2,6 +2,7 @@
 // Small helpers shared by the plots of this library; not part of its interface.
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 #include <QPen>
 #include <QPointF>
 #include <QVector>
@@ -27,6 +28,16 @@ inline int truncToInt(double v)
     if (v <= double(std::numeric_limits<int>::min()))
         return std::numeric_limits<int>::min();
     return int(v);
+}
+
+// A label font made whole. Qwt measures a text in its font as it stands, but the painter fills
+// the font's unset attributes (all of them for a default-constructed font, the size among them)
+// from the axis widget it paints on: a label measured in one size and painted in another is
+// cut at the width it was measured.
+inline QFont wholeFont(QFont font)
+{
+    font.resolve(QFont::AllPropertiesResolved);
+    return font;
 }
 
 inline bool isFinitePoint(const QPointF &p)

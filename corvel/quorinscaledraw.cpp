@@ -1,4 +1,5 @@
 #include "quorinscaledraw.h"
+#include "plotutil.h"
 
 #include <QColor>
 
@@ -17,7 +18,10 @@ QwtText QuorinScaleDraw::label(double value) const
 QwtText QuorinScaleDraw::styledText(const QwtText &text) const
 {
     QwtText out(text);
-    out.setFont(m_labelFont);
+    // A font that sets nothing (the plot's default) stands for the axis' own, in which Qwt
+    // then measures and paints the label alike; any other is handed over whole.
+    if (m_labelFont.resolve() != 0)
+        out.setFont(CorvelDetail::wholeFont(m_labelFont));
     const QColor colour(m_labelColor);
     if (colour.isValid())
         out.setColor(colour);

@@ -1,6 +1,7 @@
 // The histogram and 1D dot-plot pages with up to three channels shown (with three, a white
 // filler in the fourth cell), an unapplied dragged threshold, up to three wells on the 1D page,
-// the logarithmic count axis, and both axis dialogs.
+// one well alone on the 1D page (droplet indices on the x axis), the logarithmic count axis,
+// and both axis dialogs.
 #include "tour.h"
 
 #include "plots/Histogram/histogram.h"
@@ -85,6 +86,17 @@ void addChannelPlotStops(Tour &tour)
             plot->setSolidThresholdLines(lines);
             emit plot->updateTempThreshold({i}, dragged);
         }
+        const QImage image = grabWindow(&page);
+        page.close();
+        return image;
+    });
+    // One well: the x axis numbers the droplets, and every number must read whole.
+    tour.add(QStringLiteral("one-dot-plot-one-well"), [](TourContext &) {
+        isIndividualMode = 1;
+        ThumbnailModel thumbs;
+        Plot1DDot page(&thumbs);
+        page.resize(1600, 1000);
+        prepare(&page, {0});
         const QImage image = grabWindow(&page);
         page.close();
         return image;

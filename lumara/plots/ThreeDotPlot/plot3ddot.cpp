@@ -444,6 +444,12 @@ void Plot3DDot::draw(Q3DScatter *graph, int x, int y, int z)
         axis.first->setRange(0, upper);
         axis.first->setTitle(axis.second);
         axis.first->setTitleVisible(true);
+        // Grey values are whole numbers. Labels and titles turn to face the viewer: left fixed
+        // they lie in the scene, the height and depth axes' edge-on at the front camera. The
+        // depth axis points at that camera: its labels turned fully would pile onto its title.
+        axis.first->setLabelFormat(QStringLiteral("%d"));
+        axis.first->setLabelAutoRotation(axis.first == graph->axisZ() ? 30.0f : 90.0f);
+        axis.first->setTitleFixed(false);
     }
     graph->activeTheme()->setLabelBackgroundEnabled(false);
 }

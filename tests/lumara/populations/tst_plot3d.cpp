@@ -387,6 +387,57 @@ private slots:
         QCOMPARE(page.rootObject()->property("circleColor").toString(), QStringLiteral("#555555"));
     }
 
+    // Grey values read as whole numbers over the Part's range, and labels and titles turn to
+    // face the viewer (the depth axis' partly, as it points at the front camera), on the shown
+    // graph and on the thumbnails' graph, in both draws.
+    void axisText_data()
+    {
+        QTest::addColumn<int>("populationIndex");
+        QTest::newRow("octants") << 0;
+        QTest::newRow("population") << 1;
+    }
+    void axisText()
+    {
+        QFETCH(int, populationIndex);
+        BllTest::DocumentSeed s = seed();
+        // 331 over five segments: steps of 66.2.
+        for (BllTest::WellSeed &w : s.wells)
+            w.droplets << BllTest::droplet({321, 50, 0, 50, 0, 0});
+        QVERIFY(PopulationTest::load(s, &ids));
+        Plot3DDot page;
+        page.resize(1600, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page, PopulationTest::ShowTimeoutMs));
+        page.refreshPage();
+        page.rootObject()->setProperty("currentPopulationIndex", populationIndex);
+        QMetaObject::invokeMethod(page.rootObject(), "populationChange");
+        makeCurrent(page, 0);
+        QCOMPARE(page.graph()->seriesList().size(), populationIndex == 0 ? 8 : 2);
+
+        for (Q3DScatter *graph : {page.graph(), page.renderGraph()}) {
+            for (QValue3DAxis *axis : {graph->axisX(), graph->axisY(), graph->axisZ()}) {
+                const QByteArray name = axis->title().toUtf8();
+                QCOMPARE(axis->min(), 0.0f);
+                QCOMPARE(axis->max(), 331.0f);
+                const QStringList labels = axis->labels();
+                QVERIFY2(labels.size() >= 2, name);
+                for (const QString &label : labels) {
+                    bool whole = false;
+                    label.toInt(&whole);
+                    QVERIFY2(whole, qPrintable(name + ": " + label));
+                }
+                QCOMPARE(labels.first(), QStringLiteral("0"));
+                QCOMPARE(labels.last(), QStringLiteral("331"));
+                QVERIFY2(axis->isTitleVisible(), name);
+                QVERIFY2(!axis->isTitleFixed(), name);
+                if (axis == graph->axisZ())
+                    QVERIFY2(axis->labelAutoRotation() > 0.0f, name);
+                else
+                    QCOMPARE(axis->labelAutoRotation(), 90.0f);
+            }
+        }
+    }
+
     // Polygon thresholds: "Default" shows every kept droplet in one grey series; a population
     // takes the first selected zone that lies on two of the shown channels, and a droplet no
     // such zone covers is not drawn.

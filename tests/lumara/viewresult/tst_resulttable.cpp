@@ -3,6 +3,7 @@
 // silent, Merge without merged rows, clicks on rows, the scanning parameters, the reagent-kit
 // table and its positives on the threshold, and the models' modes set before each view
 // refreshes.
+#define QTEST_QPA_MOUSE_HANDLING
 #include "bll/bllinstance.h"
 #include "bll/resultcalculate.h"
 #include "bll/signaltransfer.h"
@@ -75,6 +76,27 @@ QQuickItem *itemNamed(QQuickWidget *view, const char *name)
     return view->rootObject()->findChild<QQuickItem *>(QString::fromLatin1(name));
 }
 
+void clickItem(QQuickWidget *view, const char *name)
+{
+    QQuickItem *item = itemNamed(view, name);
+    QVERIFY2(item, name);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+// The shown text items under the item whose text starts so, in the item's coordinates.
+QList<QRectF> shownTexts(QQuickItem *under, QQuickItem *item, const QString &start)
+{
+    QList<QRectF> found;
+    if (!item || !item->isVisible())
+        return found;
+    if (item->inherits("QQuickText") && item->property("text").toString().startsWith(start))
+        found.append(item->mapRectToItem(under, QRectF(0, 0, item->width(), item->height())));
+    for (QQuickItem *child : item->childItems())
+        found += shownTexts(under, child, start);
+    return found;
+}
+
 } // namespace
 
 class TestResultTable : public QObject {
@@ -119,6 +141,8 @@ private slots:
     void kitTable();
     void kitTableCountsDropletsOnTheThreshold();
     void figuresWithoutValue();
+    void backAtFirstColumn_data();
+    void backAtFirstColumn();
     void containerSetsModesFirst_data();
     void containerSetsModesFirst();
 
@@ -389,6 +413,65 @@ void TestResultTable::figuresWithoutValue()
     }
     // The figures with a value keep their unit.
     QCOMPARE(shown.filter(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d%$"))).size(), 2);
+}
+
+// More, the table scrolled to the right with the mouse, then Less, or a window made wider
+// than the table: the view is back at its first column with the well names in sight, not at a
+// position past the content's end that no scroll bar offers a way back from.
+void TestResultTable::backAtFirstColumn_data()
+{
+    QTest::addColumn<bool>("widen");
+    QTest::newRow("Less") << false;
+    QTest::newRow("a wider window") << true;
+}
+
+void TestResultTable::backAtFirstColumn()
+{
+    QFETCH(bool, widen);
+    m_table->resize(1000, 700);
+    m_table->refresh();
+    QQuickItem *table = itemNamed(m_table.get(), "resultTable");
+    QVERIFY(table);
+    clickItem(m_table.get(), "more_btn");
+    QTRY_VERIFY(root()->property("mutiShow").toBool());
+    QTRY_VERIFY(table->property("contentWidth").toReal() > table->width() + 100);
+
+    // The horizontal scroll bar's handle dragged to the right end.
+    QQuickItem *bar = nullptr;
+    for (QQuickItem *item : table->findChildren<QQuickItem *>()) {
+        if (item->inherits("QQuickScrollBar") && item->property("orientation").toInt() == Qt::Horizontal)
+            bar = item;
+    }
+    QVERIFY(bar);
+    const QPoint from = bar->mapToScene(QPointF(4, bar->height() / 2)).toPoint();
+    const QPoint to = bar->mapToScene(QPointF(bar->width() - 2, bar->height() / 2)).toPoint();
+    QTest::mouseMove(m_table.get(), from);
+    QTest::mousePress(m_table.get(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(m_table.get(), from + (to - from) * step / 10);
+    QTest::mouseRelease(m_table.get(), Qt::LeftButton, Qt::NoModifier, to);
+    QTRY_VERIFY(table->property("contentX").toReal() > 100);
+    QTRY_VERIFY(!table->property("moving").toBool());
+    for (const QRectF &name : shownTexts(table, table, QStringLiteral("1.  A1")))
+        QVERIFY(name.right() <= 0);
+
+    if (widen) {
+        m_table->resize(2600, 700);
+        QTRY_VERIFY(table->property("contentWidth").toReal() <= table->width());
+    } else {
+        clickItem(m_table.get(), "more_btn");
+        QTRY_VERIFY(!root()->property("mutiShow").toBool());
+    }
+    QTRY_COMPARE(table->property("contentX").toReal(), 0.0);
+    // The first row's well name is shown inside the view.
+    auto nameInView = [table] {
+        for (const QRectF &name : shownTexts(table, table, QStringLiteral("1.  A1"))) {
+            if (name.left() >= 0 && name.right() <= table->width())
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY(nameInView());
 }
 
 void TestResultTable::containerSetsModesFirst_data()

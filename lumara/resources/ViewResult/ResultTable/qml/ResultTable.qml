@@ -141,6 +141,8 @@ Rectangle {
     onSwitchToMerge: selector.current = "merge"
     onMutiShowChanged: {
         updateModel()
+        // Other columns, other widths: the table starts again at its well names.
+        table.contentX = 0
     }
 
     color: "#ffffff"
@@ -339,6 +341,16 @@ Rectangle {
             rowHeightProvider: function(row) { return root.rowHeight(row) }
             ScrollBar.vertical: ScrollBar {}
             ScrollBar.horizontal: ScrollBar {}
+
+            // The content can shrink under the view (fewer figures shown, a wider window): a
+            // position past its end would show blank space with no scroll bar to come back.
+            function keepInBounds() {
+                var last = Math.max(0, contentWidth - width)
+                if (contentX > last)
+                    contentX = last
+            }
+            onContentWidthChanged: keepInBounds()
+            onWidthChanged: keepInBounds()
 
             delegate: Rectangle {
                 id: cell

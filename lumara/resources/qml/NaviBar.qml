@@ -134,10 +134,14 @@ Rectangle {
                                     visible: subButton.chosen
                                 }
                             }
+                            // A title too long for the bar (the chosen one is bold) takes a
+                            // second line rather than losing its end.
                             contentItem: Text {
                                 leftPadding: 48 * root.unit
                                 verticalAlignment: Text.AlignVCenter
                                 text: title
+                                wrapMode: Text.WordWrap
+                                maximumLineCount: 2
                                 elide: Text.ElideRight
                                 color: subButton.chosen ? "#ffffff" : "#e4f3fa"
                                 font.family: "Roboto"

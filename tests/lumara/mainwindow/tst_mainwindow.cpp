@@ -83,6 +83,8 @@ private slots:
     void drag_data();
     void drag();
     void navigation();
+    void navigationTextsWhole_data();
+    void navigationTextsWhole();
     void imageAction_data();
     void imageAction();
     void imagePopupToggles();
@@ -287,6 +289,61 @@ void TestMainWindow::navigation()
     QCOMPARE(window->frame()->currentIndex(), 4);
     window->frame()->switchPage(-1, 0);
     QCOMPARE(window->frame()->currentIndex(), 4);
+}
+
+// Every module and sub-page title reads whole, chosen (bold) or not, at the width the window
+// gives the bar (one part in eleven) on screens of each scale factor.
+void TestMainWindow::navigationTextsWhole_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("windowWidth");
+    QTest::newRow("1920 at 1.0") << 1.0 << 1920;
+    QTest::newRow("2560 at 1.33") << 1.33 << 2560;
+    QTest::newRow("3840 at 2.0") << 2.0 << 3840;
+}
+
+void TestMainWindow::navigationTextsWhole()
+{
+    QFETCH(double, scale);
+    QFETCH(int, windowWidth);
+    const double before = uiScaleFactor;
+    uiScaleFactor = scale;
+    Navibar bar;
+    uiScaleFactor = before;
+    bar.resize(windowWidth / 11, int(900 * scale));
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QTRY_COMPARE(bar.rootObject()->width(), qreal(windowWidth / 11));
+
+    auto checkTexts = [&bar] {
+        QList<QQuickItem *> texts;
+        findItemWhere(bar.rootObject(), [&texts](const QQuickItem *item) {
+            if (item->isVisible() && item->inherits("QQuickText"))
+                texts.append(const_cast<QQuickItem *>(item));
+            return false;
+        });
+        QVERIFY(texts.size() >= 6);
+        for (QQuickItem *text : texts) {
+            const QString title = text->property("text").toString();
+            QVERIFY2(!text->property("truncated").toBool(), qPrintable(title + QStringLiteral(" is cut")));
+            QVERIFY2(text->property("contentHeight").toReal() <= text->parentItem()->height(),
+                     qPrintable(title + QStringLiteral(" is taller than its button")));
+        }
+    };
+    const QVector<int> subs = {0, 2, 5, 0, 3, 0};
+    for (int module = 0; module < subs.size(); ++module) {
+        QVERIFY(clickItem(&bar, QStringLiteral("module%1").arg(module)));
+        checkTexts();
+        if (QTest::currentTestFailed())
+            return;
+        for (int sub = 0; sub < subs.at(module); ++sub) {
+            QVERIFY(clickItem(&bar, QStringLiteral("sub%1_%2").arg(module).arg(sub)));
+            QTRY_COMPARE(bar.rootObject()->property("subMenuIndex").toInt(), sub);
+            checkTexts();
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
 }
 
 void TestMainWindow::imageAction_data()

@@ -56,6 +56,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <math.h> // lgamma_r
 
 namespace Ravelin {
 
@@ -193,6 +194,14 @@ size_t densestStart(const double *v, size_t n, size_t k)
     return best;
 }
 
+// ln n!, by the reentrant gamma function: the plain one also writes the C library's global
+// sign of its result, a data race where wells are clustered on several threads at once.
+double logFactorial(double n)
+{
+    int sign = 0;
+    return ::lgamma_r(n + 1.0, &sign);
+}
+
 double upperTail(double z)
 {
     return 0.5 * std::erfc(z / std::sqrt(2.0));
@@ -217,7 +226,7 @@ double atLeast(size_t k, double expected)
 {
     if (!(double(k) > expected) || !(expected > 0.0))
         return k == 0 || expected > 0.0 ? std::max(0.0, 1.0 - fewerThan(k, expected)) : 0.0;
-    double term = std::exp(double(k) * std::log(expected) - expected - std::lgamma(double(k) + 1.0));
+    double term = std::exp(double(k) * std::log(expected) - expected - logFactorial(double(k)));
     double sum = 0.0;
     for (size_t i = k + 1; term > 1e-12 * sum; ++i) {
         sum += term;
@@ -238,8 +247,8 @@ double atLeastOf(size_t k, size_t n, double p)
     const double lp = std::log(p), lq = std::log1p(-p);
     double sum = 0.0;
     for (size_t i = k; i <= n; ++i) {
-        const double term = std::exp(std::lgamma(double(n) + 1.0) - std::lgamma(double(i) + 1.0) -
-                                     std::lgamma(double(n - i) + 1.0) + double(i) * lp + double(n - i) * lq);
+        const double term = std::exp(logFactorial(double(n)) - logFactorial(double(i)) -
+                                     logFactorial(double(n - i)) + double(i) * lp + double(n - i) * lq);
         sum += term;
         if (term < 1e-12 * sum)
             break;

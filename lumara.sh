@@ -39,6 +39,8 @@ cmd_test() {
   LSAN_OPTIONS="suppressions=$here/tools/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
     run_tests build-asan
+  # The thread checker over the roads that run on several threads; its first report fails.
+  "$here/tools/tsan.sh"
 }
 
 cmd_run() {
@@ -85,7 +87,7 @@ case "${1:-help}" in
   test) cmd_test ;;
   fuzz) cmd_fuzz ;;
   *) echo "usage: ./lumara.sh run [FILE]   (build and start the program on FILE, or on a demo package)"
-     echo "       ./lumara.sh test         (install dependencies, build, run all tests incl. sanitizer build)"
+     echo "       ./lumara.sh test         (install dependencies, build, run all tests incl. the sanitizer and thread-checker builds)"
      echo "       ./lumara.sh fuzz         (every damaged-package case in the sanitizer build)"
      exit 2 ;;
 esac

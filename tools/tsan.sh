@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# ThreadSanitizer runs, kept out of ./lumara.sh test for their time; run them by hand:
+# ThreadSanitizer runs; ./lumara.sh test runs the first form, and any report fails it:
 #   tools/tsan.sh                       (build in build-tsan, then the headless end-to-end
 #                                        driver's default steps and the journeys of the long
 #                                        jobs through the main window)
-#   tools/tsan.sh --matrix --merge      (only the driver, with other steps: its options)
+#   tools/tsan.sh --all                 (only the driver, with other steps: its options)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 4)"

@@ -133,21 +133,10 @@ void TestAxisLabels::labelsWhole()
     PlotTest::show(*plot, size);
 
     for (QwtPlot::Axis axis : {QwtPlot::xBottom, QwtPlot::yLeft}) {
-        const QVector<TextSpy::DrawnText> texts = TextSpy::textsOf(plot->axisWidget(axis));
-        int labels = 0;
-        for (const TextSpy::DrawnText &t : texts) {
-            if (!t.text.trimmed().isEmpty())
-                ++labels;
-            QVERIFY2(!t.cut(), qPrintable(QStringLiteral("axis %1: \"%2\" runs %3..%4, clipped to %5..%6")
-                                              .arg(axis)
-                                              .arg(t.text)
-                                              .arg(t.advance.left())
-                                              .arg(t.advance.right())
-                                              .arg(t.clip.left())
-                                              .arg(t.clip.right())));
-        }
+        QWidget *axisWidget = plot->axisWidget(axis);
+        QCOMPARE(TextSpy::cutTexts(axisWidget), QStringList());
         // The check saw the labels: a plot whose axis paints nothing proves nothing.
-        QVERIFY2(labels >= (axis == QwtPlot::xBottom ? fewestXLabels : 3), qPrintable(QString::number(labels)));
+        QVERIFY(TextSpy::textCount(axisWidget) >= (axis == QwtPlot::xBottom ? fewestXLabels : 3));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
+#include <QStringList>
 #include <QTextItem>
 #include <QVector>
 #include <QWidget>
@@ -93,6 +94,32 @@ inline QVector<DrawnText> textsOf(QWidget *widget)
     Device device(widget->size());
     widget->render(&device);
     return device.texts();
+}
+
+// The texts the widget paints cut, each with where it runs and where it is clipped; empty
+// when every text reads whole.
+inline QStringList cutTexts(QWidget *widget)
+{
+    QStringList cut;
+    for (const DrawnText &t : textsOf(widget)) {
+        if (t.cut())
+            cut << QStringLiteral("\"%1\" runs %2..%3, clipped to %4..%5")
+                       .arg(t.text)
+                       .arg(t.advance.left())
+                       .arg(t.advance.right())
+                       .arg(t.clip.left())
+                       .arg(t.clip.right());
+    }
+    return cut;
+}
+
+// How many texts that are not blank the widget paints.
+inline int textCount(QWidget *widget)
+{
+    int n = 0;
+    for (const DrawnText &t : textsOf(widget))
+        n += t.text.trimmed().isEmpty() ? 0 : 1;
+    return n;
 }
 
 } // namespace TextSpy

@@ -75,20 +75,10 @@ void TestAxisLabels::labelsWhole()
         QwtPlot *plot = histogram ? static_cast<QwtPlot *>(histogramPage->plot(i)) : oneDotPage->plot(i);
         QVERIFY(plot->isVisible());
         for (QwtPlot::Axis axis : {QwtPlot::xBottom, QwtPlot::yLeft}) {
-            int labels = 0;
-            for (const TextSpy::DrawnText &t : TextSpy::textsOf(plot->axisWidget(axis))) {
-                labels += t.text.trimmed().isEmpty() ? 0 : 1;
-                QVERIFY2(!t.cut(), qPrintable(QStringLiteral("plot %1, axis %2: \"%3\" runs %4..%5, clipped to %6..%7")
-                                                  .arg(i + 1)
-                                                  .arg(axis)
-                                                  .arg(t.text)
-                                                  .arg(t.advance.left())
-                                                  .arg(t.advance.right())
-                                                  .arg(t.clip.left())
-                                                  .arg(t.clip.right())));
-            }
+            QWidget *axisWidget = plot->axisWidget(axis);
+            QCOMPARE(TextSpy::cutTexts(axisWidget), QStringList());
             // The ticks and the title, or the three well names under a blank title.
-            QVERIFY2(labels >= (axis == QwtPlot::xBottom && wellRows.size() > 1 ? 3 : 4), qPrintable(QString::number(labels)));
+            QVERIFY(TextSpy::textCount(axisWidget) >= (axis == QwtPlot::xBottom && wellRows.size() > 1 ? 3 : 4));
         }
     }
 }

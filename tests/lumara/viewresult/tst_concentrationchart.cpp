@@ -7,6 +7,9 @@
 #include "messagerecorder.h"
 #include "plottest.h"
 #include "testmain.h"
+#include "textspy.h"
+
+#include <qwt_scale_widget.h>
 
 #include <QSignalSpy>
 #include <QWheelEvent>
@@ -321,6 +324,9 @@ private slots:
         QCOMPARE(draw->label(500).font().pixelSize(), font.pixelSize());
         const int perGroup = plot.width() / 4;
         QVERIFY(font.pixelSize() == 10 || QFontMetrics(font).horizontalAdvance(longest) + 10 <= perGroup);
+        // Every label and title reads whole.
+        for (QwtPlot::Axis axis : {QwtPlot::xBottom, QwtPlot::yLeft})
+            QCOMPARE(TextSpy::cutTexts(plot.axisWidget(axis)), QStringList());
     }
 };
 

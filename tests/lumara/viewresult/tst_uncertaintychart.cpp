@@ -5,6 +5,9 @@
 #include "messagerecorder.h"
 #include "plottest.h"
 #include "testmain.h"
+#include "textspy.h"
+
+#include <qwt_scale_widget.h>
 
 #include <cmath>
 #include <limits>
@@ -240,6 +243,9 @@ private slots:
                                     QColor("#e42520"), 2) >= 9);
         QVERIFY(PlotTest::countNear(image, PlotTest::pixelOf(plot, second.concentration, second.uncertaintyAtConcentration),
                                     QColor("#67b32e"), 2) >= 9);
+        // Every label and title reads whole.
+        for (QwtPlot::Axis axis : {QwtPlot::xBottom, QwtPlot::yLeft})
+            QCOMPARE(TextSpy::cutTexts(plot.axisWidget(axis)), QStringList());
     }
 };
 

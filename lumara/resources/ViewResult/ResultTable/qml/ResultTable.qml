@@ -344,13 +344,14 @@ Rectangle {
 
             // The content can shrink under the view (fewer figures shown, a wider window): a
             // position past its end would show blank space with no scroll bar to come back.
+            // Brought back once the table has laid itself out, not from inside its layout.
             function keepInBounds() {
                 var last = Math.max(0, contentWidth - width)
                 if (contentX > last)
                     contentX = last
             }
-            onContentWidthChanged: keepInBounds()
-            onWidthChanged: keepInBounds()
+            onContentWidthChanged: Qt.callLater(keepInBounds)
+            onWidthChanged: Qt.callLater(keepInBounds)
 
             delegate: Rectangle {
                 id: cell

@@ -15,6 +15,17 @@ set(LUMARA_TEST_RUNTIME ${CMAKE_BINARY_DIR}/test-runtime)
 file(MAKE_DIRECTORY ${LUMARA_TEST_RUNTIME})
 file(CHMOD ${LUMARA_TEST_RUNTIME} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
+# xvfb-run's "-a" looks for a free server number and starts its server there, but two runs
+# started together can take the same number, and one test then talks to the other's server
+# until it goes away. Each test's search starts at its own number.
+set_property(GLOBAL PROPERTY LUMARA_XVFB_SERVER 100)
+function(lumara_xvfb_run out)
+  get_property(server GLOBAL PROPERTY LUMARA_XVFB_SERVER)
+  math(EXPR next "${server} + 10")
+  set_property(GLOBAL PROPERTY LUMARA_XVFB_SERVER ${next})
+  set(${out} xvfb-run -a -n ${server} PARENT_SCOPE)
+endfunction()
+
 function(lumara_add_qtest name)
   cmake_parse_arguments(T "XVFB" "TIMEOUT;XVFB_ARGS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -24,9 +35,11 @@ function(lumara_add_qtest name)
   if(T_XVFB_ARGS)
     # On the virtual server's own screens.
     set(platform xcb)
-    add_test(NAME ${name} COMMAND xvfb-run -a -s "${T_XVFB_ARGS}" ${LUMARA_GL_PRELOAD} $<TARGET_FILE:${name}>)
+    lumara_xvfb_run(xvfb)
+    add_test(NAME ${name} COMMAND ${xvfb} -s "${T_XVFB_ARGS}" ${LUMARA_GL_PRELOAD} $<TARGET_FILE:${name}>)
   elseif(T_XVFB)
-    add_test(NAME ${name} COMMAND xvfb-run -a $<TARGET_FILE:${name}>)
+    lumara_xvfb_run(xvfb)
+    add_test(NAME ${name} COMMAND ${xvfb} $<TARGET_FILE:${name}>)
   else()
     add_test(NAME ${name} COMMAND ${name})
   endif()

@@ -13,6 +13,7 @@
 #include "shell/longjob.h"
 #include "shell/mainwinframe.h"
 #include "shell/menubar.h"
+#include "shell/welllistmodel.h"
 #include "shell/navibar.h"
 #include "shell/packagefile.h"
 #include "shell/recentfilemodel.h"
@@ -82,6 +83,9 @@ MainWindows::MainWindows(QString startFile, QWidget *parent)
     move(topLeft.x() + 1, topLeft.y() + 1);
 
     m_jobs = new LongJob(this);
+    // The tables go on painting under the busy overlay while a worker changes the document.
+    connect(m_jobs, &LongJob::started, WellListModel::instance(), [] { WellListModel::instance()->holdPopulations(true); });
+    connect(m_jobs, &LongJob::ended, WellListModel::instance(), [] { WellListModel::instance()->holdPopulations(false); });
     initLayout();
     initConnections();
     if (!m_startFile.isEmpty())

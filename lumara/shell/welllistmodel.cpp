@@ -21,11 +21,6 @@ BLLInstance *bll()
     return BLLInstance::getInstance();
 }
 
-QList<PopulationsInfo> populations()
-{
-    return bll()->getPopulationsMgr()->getPopulations();
-}
-
 const QString NoText = QStringLiteral("----");
 
 } // namespace
@@ -34,6 +29,19 @@ WellListModel *WellListModel::instance()
 {
     static WellListModel model;
     return &model;
+}
+
+QList<PopulationsInfo> WellListModel::populationList() const
+{
+    return m_populationsHeld ? m_heldPopulations : bll()->getPopulationsMgr()->getPopulations();
+}
+
+void WellListModel::holdPopulations(bool held)
+{
+    // Taken on the GUI thread before the job's worker starts; let go by the reload of the wells
+    // that job ends with, or at its end.
+    m_heldPopulations = held ? bll()->getPopulationsMgr()->getPopulations() : QList<PopulationsInfo>();
+    m_populationsHeld = held;
 }
 
 WellListModel::WellListModel() : QAbstractTableModel(nullptr)
@@ -65,7 +73,7 @@ int WellListModel::columnCount(const QModelIndex &parent) const
     case 1:
         return m_wells.isEmpty() ? 0 : (m_channels.size() + 2) * 3;
     case 2:
-        return m_wells.isEmpty() ? 0 : populations().size() * 7 + 3;
+        return m_wells.isEmpty() ? 0 : populationList().size() * 7 + 3;
     default:
         return 1;
     }
@@ -164,7 +172,7 @@ QVariant WellListModel::populationData(const WellListItem &well, int column, int
     const int p = WellListFormat::populationOfColumn(column);
     if (p < 0)
         return QStringLiteral("--");
-    const QList<PopulationsInfo> all = populations();
+    const QList<PopulationsInfo> all = populationList();
     const uint id = p < all.size() ? all.at(p).id : 1;
     const PopulationResultInfo *entry = nullptr;
     for (const PopulationResultInfo &r : well.populations) {
@@ -292,7 +300,7 @@ QVariantList WellListModel::getPopulationNames() const
     QVariantList names;
     if (rowCount() == 0)
         return names;
-    for (const PopulationsInfo &p : populations())
+    for (const PopulationsInfo &p : populationList())
         names.append(p.name);
     return names;
 }
@@ -300,7 +308,7 @@ QVariantList WellListModel::getPopulationNames() const
 QString WellListModel::getColorByChannelName(QString name) const
 {
     if (!m_wells.isEmpty()) {
-        for (const PopulationsInfo &p : populations()) {
+        for (const PopulationsInfo &p : populationList()) {
             if (p.name == name)
                 return p.signColor;
         }
@@ -374,19 +382,19 @@ uint WellListModel::getTargetChannnelID(int idx) const
 
 QString WellListModel::getPopulationNameByIndex(int idx) const
 {
-    const QList<PopulationsInfo> all = populations();
+    const QList<PopulationsInfo> all = populationList();
     return idx >= 0 && idx < all.size() ? all.at(idx).name : QString();
 }
 
 QString WellListModel::getPopulationTextColor(int idx) const
 {
-    const QList<PopulationsInfo> all = populations();
+    const QList<PopulationsInfo> all = populationList();
     return idx >= 0 && idx < all.size() ? all.at(idx).signColor : QStringLiteral("#ffffff");
 }
 
 QString WellListModel::getPopulationBackgroundColor(int idx) const
 {
-    const QList<PopulationsInfo> all = populations();
+    const QList<PopulationsInfo> all = populationList();
     if (idx < 0 || idx >= all.size())
         return QStringLiteral("#ffffff");
     // #rrggbb becomes #12rrggbb: the colour at a faint alpha.
@@ -629,13 +637,13 @@ uint WellListModel::getEffDropletSum(const QList<uint> &wellIDs) const
 
 uint WellListModel::getFirstPopulationID() const
 {
-    const QList<PopulationsInfo> all = populations();
+    const QList<PopulationsInfo> all = populationList();
     return all.isEmpty() ? 0 : all.first().id;
 }
 
 uint WellListModel::getPopulationIDByName(QString name) const
 {
-    for (const PopulationsInfo &p : populations()) {
+    for (const PopulationsInfo &p : populationList()) {
         if (p.name == name)
             return p.id;
     }
@@ -804,6 +812,8 @@ void WellListModel::updateData()
 
 void WellListModel::reloadWells()
 {
+    // The job that changed the document has done so: from here on the tables read it.
+    holdPopulations(false);
     beginResetModel();
     const QList<WellEditRow> rows = bll()->getExperimentEditMgr()->getWellRows();
     m_wells.clear();

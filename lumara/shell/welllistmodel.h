@@ -159,6 +159,11 @@ public:
     // per well (1) after the analysis engine has given every well its own line thresholds,
     // common (0) after an open or a merge, and in polygon mode.
     int scopeAfterReload() const { return m_scopeAfterReload; }
+    // The document's populations as the tables show them. While a long job runs a worker may
+    // be replacing them, and the tables, which go on painting under the busy overlay, read the
+    // list taken when the job began; it matches the wells they still hold.
+    QList<LumaraAnalysisData::PopulationsInfo> populationList() const;
+    void holdPopulations(bool held);
 
 signals:
     void modelClear();
@@ -194,4 +199,6 @@ private:
     int m_modelType = 0;
     bool m_reanalysed = false; // the engine's reload is on its way
     int m_scopeAfterReload = 0;
+    bool m_populationsHeld = false;
+    QList<LumaraAnalysisData::PopulationsInfo> m_heldPopulations;
 };

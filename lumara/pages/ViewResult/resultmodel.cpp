@@ -1,7 +1,6 @@
 #include "pages/ViewResult/resultmodel.h"
 
 #include "bll/bllinstance.h"
-#include "bll/populationsmgr.h"
 #include "bll/signaltransfer.h"
 #include "shell/welllistformat.h"
 
@@ -187,7 +186,7 @@ QVariant ResultModel::mergedData(int merged, int column, int role) const
     if (p < 0)
         return QStringLiteral("--");
     // By the column's population, as the header and the well rows beside it.
-    const QList<PopulationsInfo> &all = bll()->getPopulationsMgr()->getPopulations();
+    const QList<PopulationsInfo> all = wells()->populationList();
     if (p >= all.size())
         return QString();
     const PopulationResultInfo *entry = nullptr;

@@ -5,6 +5,7 @@
 // disk afterwards, not only the widgets.
 #include "bll/bllinstance.h"
 #include "bll/dropletexclude.h"
+#include "bll/populationsmgr.h"
 #include "bll/signaltransfer.h"
 #include "journeyfiles.h"
 #include "messagerecorder.h"
@@ -32,11 +33,14 @@
 #include "shellitems.h"
 #include "testmain.h"
 #include "watchdog.h"
+#include "windowroads.h"
 
 #include <QElapsedTimer>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 
 #include <chrono>
@@ -81,6 +85,7 @@ private slots:
     void secondOpenWhileOneRuns();
     void keysUnderTheOverlay_data();
     void keysUnderTheOverlay();
+    void tablesPaintedWhileOpening();
 
 private:
     // A fresh copy of a generated run archive under the name.
@@ -519,6 +524,47 @@ void TestLongJobs::secondOpenWhileOneRuns()
     QCOMPARE(m_window->openFilePath(), large);
     QCOMPARE(title(*m_window), QStringLiteral("large"));
     QCOMPARE(documentDigest(), largeDigest);
+}
+
+// The well tables go on painting while a package opens over another (the busy overlay's
+// animation repaints what lies under it), here in the result table's mode, a column group per
+// population, as the window before left the shared model: they paint what they hold, never
+// the document the worker is replacing.
+void TestLongJobs::tablesPaintedWhileOpening()
+{
+    QVERIFY(openInWindow(run(QStringLiteral("small.imrs"), m_small)));
+    QVERIFY(JourneyTest::visit(*m_window, 4, 0));
+    newWindow();
+    QList<QTableView *> tables;
+    for (QTableView *table : m_window->findChildren<QTableView *>()) {
+        if (table->isVisible() && table->model() == WellListModel::instance())
+            tables.append(table);
+    }
+    QVERIFY(!tables.isEmpty());
+    QVERIFY(WellListModel::instance()->columnCount() > 3);
+
+    const QString large = run(QStringLiteral("large.imrs"), m_large);
+    QSignalSpy ended(m_window->longJob(), &LongJob::ended);
+    QTimer painter;
+    painter.setInterval(0);
+    connect(&painter, &QTimer::timeout, [&tables] {
+        for (QTableView *table : qAsConst(tables))
+            table->viewport()->repaint();
+    });
+    painter.start();
+    {
+        ModalDriver driver;
+        driver.answerFileDialog(large);
+        QVERIFY(QMetaObject::invokeMethod(menuRoot(*m_window), "open"));
+        QVERIFY(driver.done());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), JobTimeoutMs);
+    painter.stop();
+    QCOMPARE(m_window->openFilePath(), large);
+    // The tables hold the new document and read it again.
+    QCOMPARE(WellListModel::instance()->getAllWellIDs().size(), 24);
+    QCOMPARE(WellListModel::instance()->populationList().size(),
+             BLLInstance::getInstance()->getPopulationsMgr()->getPopulations().size());
 }
 
 // ---- Keys under the overlay ---------------------------------------------------------------

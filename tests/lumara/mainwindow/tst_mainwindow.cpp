@@ -54,6 +54,17 @@ void storeScreenIndex(const QVariant &index)
         habits.remove(path);
 }
 
+// The widget as built on a screen of that scale factor, which counts while it is built.
+template <typename Widget>
+std::unique_ptr<Widget> builtAtScale(double scale)
+{
+    const double before = uiScaleFactor;
+    uiScaleFactor = scale;
+    auto widget = std::make_unique<Widget>();
+    uiScaleFactor = before;
+    return widget;
+}
+
 int subPageOf(MainWindows &window, int primary)
 {
     auto *page = qobject_cast<PageContainer *>(window.frame()->page(primary));
@@ -306,10 +317,8 @@ void TestMainWindow::navigationTextsWhole()
 {
     QFETCH(double, scale);
     QFETCH(int, windowWidth);
-    const double before = uiScaleFactor;
-    uiScaleFactor = scale;
-    Navibar bar;
-    uiScaleFactor = before;
+    const std::unique_ptr<Navibar> built = builtAtScale<Navibar>(scale);
+    Navibar &bar = *built;
     bar.resize(windowWidth / 11, int(900 * scale));
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -435,10 +444,8 @@ void TestMainWindow::imagePopupLabelsFit()
 {
     QFETCH(double, scale);
     QFETCH(QString, button);
-    const double before = uiScaleFactor;
-    uiScaleFactor = scale;
-    SaveImageDialog popup;
-    uiScaleFactor = before;
+    const std::unique_ptr<SaveImageDialog> built = builtAtScale<SaveImageDialog>(scale);
+    SaveImageDialog &popup = *built;
     popup.setGeometry(0, 0, int(161 * scale), int(174 * scale));
     popup.show();
     QVERIFY(QTest::qWaitForWindowExposed(&popup));

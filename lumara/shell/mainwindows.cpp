@@ -84,8 +84,9 @@ MainWindows::MainWindows(QString startFile, QWidget *parent)
 
     m_jobs = new LongJob(this);
     // The tables go on painting under the busy overlay while a worker changes the document.
-    connect(m_jobs, &LongJob::started, WellListModel::instance(), [] { WellListModel::instance()->holdPopulations(true); });
-    connect(m_jobs, &LongJob::ended, WellListModel::instance(), [] { WellListModel::instance()->holdPopulations(false); });
+    WellListModel *wells = WellListModel::instance();
+    connect(m_jobs, &LongJob::started, wells, [wells] { wells->holdPopulations(true); });
+    connect(m_jobs, &LongJob::ended, wells, [wells] { wells->holdPopulations(false); });
     initLayout();
     initConnections();
     if (!m_startFile.isEmpty())

@@ -3,6 +3,7 @@
 // pixels that the drawn items should have coloured.
 #include <QColor>
 #include <QImage>
+#include <QPolygonF>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <qwt_plot.h>
@@ -30,6 +31,12 @@ QImage renderPng(Plot &plot, const QTemporaryDir &dir, const QString &name)
     if (!plot.GetPlotGrab().save(path, "png"))
         return QImage();
     return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
+// A well's threshold line: flat at y from x1 to x2.
+inline QPolygonF flatLine(double x1, double x2, double y)
+{
+    return QPolygonF(QVector<QPointF>{QPointF(x1, y), QPointF(x2, y)});
 }
 
 // Widget pixel of a plot value on the bottom and left axes.

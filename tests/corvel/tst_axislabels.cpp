@@ -20,11 +20,6 @@ Q_DECLARE_METATYPE(Build)
 
 namespace {
 
-QPolygonF flat(double x1, double x2, double y)
-{
-    return QPolygonF(QVector<QPointF>{QPointF(x1, y), QPointF(x2, y)});
-}
-
 // A 1D plot of `wells` wells of `n` droplets each, laid out as the 1D page lays them out.
 QwtBasic *oneDimensional(int wells, int n, const QFont *labelFont)
 {
@@ -34,7 +29,7 @@ QwtBasic *oneDimensional(int wells, int n, const QFont *labelFont)
     QVector<QPolygonF> lines;
     QVector<QPointF> points;
     for (int w = 0; w < wells; ++w) {
-        lines.append(flat(w * n, (w + 1) * n, 12000));
+        lines.append(PlotTest::flatLine(w * n, (w + 1) * n, 12000));
         for (int i = 0; i < n; i += 7)
             points.append(QPointF(w * n + i, 5000 + (i % 3) * 8000));
     }
@@ -133,10 +128,10 @@ void TestAxisLabels::labelsWhole()
     PlotTest::show(*plot, size);
 
     for (QwtPlot::Axis axis : {QwtPlot::xBottom, QwtPlot::yLeft}) {
-        QWidget *axisWidget = plot->axisWidget(axis);
-        QCOMPARE(TextSpy::cutTexts(axisWidget), QStringList());
+        const QVector<TextSpy::DrawnText> texts = TextSpy::textsOf(plot->axisWidget(axis));
+        QCOMPARE(TextSpy::cutTexts(texts), QStringList());
         // The check saw the labels: a plot whose axis paints nothing proves nothing.
-        QVERIFY(TextSpy::textCount(axisWidget) >= (axis == QwtPlot::xBottom ? fewestXLabels : 3));
+        QVERIFY(TextSpy::textCount(texts) >= (axis == QwtPlot::xBottom ? fewestXLabels : 3));
     }
 }
 

@@ -16,6 +16,8 @@ using Lines = QVector<QPolygonF>;
 Q_DECLARE_METATYPE(Points)
 Q_DECLARE_METATYPE(Lines)
 
+using PlotTest::flatLine;
+
 namespace {
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -25,11 +27,6 @@ Points samplesOf(const QwtPlotCurve *curve)
     for (size_t i = 0; i < curve->dataSize(); ++i)
         out.append(curve->sample(int(i)));
     return out;
-}
-
-QPolygonF flat(double x1, double x2, double y)
-{
-    return QPolygonF(QVector<QPointF>{QPointF(x1, y), QPointF(x2, y)});
 }
 } // namespace
 
@@ -55,20 +52,20 @@ void TestDotPlots::splitPerWell_data()
     const Points pts{{0, 500}, {5, 600}, {10, 499}, {11, 900}};
     QTest::newRow("no wells draws nothing") << pts << Lines{} << Points{} << Points{};
     // The threshold height and both span ends belong to the well; x = 11 lies outside.
-    QTest::newRow("one well") << pts << Lines{flat(0, 10, 500)} << Points{{0, 500}, {5, 600}}
+    QTest::newRow("one well") << pts << Lines{flatLine(0, 10, 500)} << Points{{0, 500}, {5, 600}}
                               << Points{{10, 499}};
     QTest::newRow("sloped line uses its highest point")
         << pts << Lines{QPolygonF(Points{QPointF(0, 100), QPointF(10, 550)})} << Points{{5, 600}}
         << Points{{0, 500}, {10, 499}};
     // x = 10 ends the first span and starts the second: listed once in each colour.
     QTest::newRow("shared end drawn twice")
-        << pts << Lines{flat(0, 10, 100), flat(10, 20, 800)}
+        << pts << Lines{flatLine(0, 10, 100), flatLine(10, 20, 800)}
         << Points{{0, 500}, {5, 600}, {10, 499}, {11, 900}} << Points{{10, 499}};
     QTest::newRow("unsorted points keep their order")
-        << Points{{5, 600}, {1, 50}, {3, 700}} << Lines{flat(0, 10, 500)}
+        << Points{{5, 600}, {1, 50}, {3, 700}} << Lines{flatLine(0, 10, 500)}
         << Points{{5, 600}, {3, 700}} << Points{{1, 50}};
     QTest::newRow("non-finite points are left out")
-        << Points{{1, NaN}, {NaN, 700}, {2, 800}} << Lines{flat(0, 10, 500)} << Points{{2, 800}}
+        << Points{{1, NaN}, {NaN, 700}, {2, 800}} << Lines{flatLine(0, 10, 500)} << Points{{2, 800}}
         << Points{};
 }
 
@@ -92,7 +89,7 @@ void TestDotPlots::splitPerWell()
 void TestDotPlots::appendResplits()
 {
     Quorin1DPlot plot;
-    plot.Set1DThresholdDottedLineValue({flat(0, 10, 500), flat(20, 30, 500)});
+    plot.Set1DThresholdDottedLineValue({flatLine(0, 10, 500), flatLine(20, 30, 500)});
     plot.SetPlot1DPoints({{1, 600}});
     plot.AppendPlot1DPoints({{21, 100}, {25, 900}});
     QCOMPARE(samplesOf(PlotTest::curvesOf(plot)[0]), (Points{{1, 600}, {25, 900}}));
@@ -102,14 +99,14 @@ void TestDotPlots::appendResplits()
 void TestDotPlots::wellLabels()
 {
     Quorin1DPlot plot;
-    plot.Set1DThresholdDottedLineValue({flat(0, 100, 1)});
+    plot.Set1DThresholdDottedLineValue({flatLine(0, 100, 1)});
     plot.Set1DXAxisDivInfo({QStringLiteral("A1")}, QStringLiteral("#888888"), 2.0);
     QVERIFY(!dynamic_cast<const Plot1dScaleDraw *>(plot.axisScaleDraw(QwtPlot::xBottom)));
     QVERIFY(PlotTest::markersOf(plot).isEmpty()); // one well changes nothing
 
     // Widths 100, 50 and 100, laid from 0 whatever the spans' own x positions; the third
     // name is missing and gives an empty label.
-    plot.Set1DThresholdDottedLineValue({flat(0, 100, 1), flat(1000, 1050, 1), flat(5, 105, 1)});
+    plot.Set1DThresholdDottedLineValue({flatLine(0, 100, 1), flatLine(1000, 1050, 1), flatLine(5, 105, 1)});
     plot.Set1DXAxisDivInfo({QStringLiteral("A1"), QStringLiteral("<b>B2</b>")},
                            QStringLiteral("#888888"), 2.0);
     const QwtScaleDiv &div = plot.axisScaleDiv(QwtPlot::xBottom);
@@ -146,7 +143,7 @@ void TestDotPlots::thresholdLines()
 {
     Quorin1DPlot plot;
     plot.Set1DThresholdSoildLineDraw(QStringLiteral("#ff0014"), 1.5);
-    plot.Set1DThresholdSoildLineValue({flat(0, 10, 5), flat(10, 20, 6), flat(20, 30, 7)}, {1, 9});
+    plot.Set1DThresholdSoildLineValue({flatLine(0, 10, 5), flatLine(10, 20, 6), flatLine(20, 30, 7)}, {1, 9});
     QList<QwtPlotCurve *> lines = PlotTest::curvesOf(plot).mid(2);
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0]->pen().widthF(), 1.5);
@@ -159,7 +156,7 @@ void TestDotPlots::thresholdLines()
     QVERIFY(!lines[0]->isVisible() && !lines[2]->isVisible());
 
     plot.Set1DThresholdDottedLineDraw(QStringLiteral("#0024d9"), 1);
-    plot.Set1DThresholdDottedLineValue({flat(0, 10, 5)});
+    plot.Set1DThresholdDottedLineValue({flatLine(0, 10, 5)});
     lines = PlotTest::curvesOf(plot).mid(2);
     QCOMPARE(lines.size(), 4); // the three solid lines and one dotted
     QCOMPARE(lines.last()->pen().style(), Qt::DotLine);
@@ -174,7 +171,7 @@ void TestDotPlots::rendered1D()
     plot.setStyleSheet(QStringLiteral("background-color: rgb(255,255,255)"));
     plot.SetPlot1DPointsColor(QStringLiteral("#ff0014"), QStringLiteral("#0024d9"), 7);
     plot.Set1DThresholdDottedLineDraw(QStringLiteral("#888888"), 1);
-    plot.Set1DThresholdDottedLineValue({flat(0, 100, 5000), flat(100, 200, 8000)});
+    plot.Set1DThresholdDottedLineValue({flatLine(0, 100, 5000), flatLine(100, 200, 8000)});
     Points pts;
     for (int i = 0; i < 200; i += 10)
         pts.append(QPointF(i + 5, i < 100 ? 6000 : 6000)); // above in well 1, below in well 2

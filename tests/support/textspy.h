@@ -96,12 +96,12 @@ inline QVector<DrawnText> textsOf(QWidget *widget)
     return device.texts();
 }
 
-// The texts the widget paints cut, each with where it runs and where it is clipped; empty
-// when every text reads whole.
-inline QStringList cutTexts(QWidget *widget)
+// The texts painted cut, each with where it runs and where it is clipped; empty when every
+// text reads whole.
+inline QStringList cutTexts(const QVector<DrawnText> &texts)
 {
     QStringList cut;
-    for (const DrawnText &t : textsOf(widget)) {
+    for (const DrawnText &t : texts) {
         if (t.cut())
             cut << QStringLiteral("\"%1\" runs %2..%3, clipped to %4..%5")
                        .arg(t.text)
@@ -113,11 +113,16 @@ inline QStringList cutTexts(QWidget *widget)
     return cut;
 }
 
-// How many texts that are not blank the widget paints.
-inline int textCount(QWidget *widget)
+inline QStringList cutTexts(QWidget *widget)
+{
+    return cutTexts(textsOf(widget));
+}
+
+// How many of the texts are not blank.
+inline int textCount(const QVector<DrawnText> &texts)
 {
     int n = 0;
-    for (const DrawnText &t : textsOf(widget))
+    for (const DrawnText &t : texts)
         n += t.text.trimmed().isEmpty() ? 0 : 1;
     return n;
 }

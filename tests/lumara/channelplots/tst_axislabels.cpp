@@ -75,10 +75,10 @@ void TestAxisLabels::labelsWhole()
         QwtPlot *plot = histogram ? static_cast<QwtPlot *>(histogramPage->plot(i)) : oneDotPage->plot(i);
         QVERIFY(plot->isVisible());
         for (QwtPlot::Axis axis : {QwtPlot::xBottom, QwtPlot::yLeft}) {
-            QWidget *axisWidget = plot->axisWidget(axis);
-            QCOMPARE(TextSpy::cutTexts(axisWidget), QStringList());
+            const QVector<TextSpy::DrawnText> texts = TextSpy::textsOf(plot->axisWidget(axis));
+            QCOMPARE(TextSpy::cutTexts(texts), QStringList());
             // The ticks and the title, or the three well names under a blank title.
-            QVERIFY(TextSpy::textCount(axisWidget) >= (axis == QwtPlot::xBottom && wellRows.size() > 1 ? 3 : 4));
+            QVERIFY(TextSpy::textCount(texts) >= (axis == QwtPlot::xBottom && wellRows.size() > 1 ? 3 : 4));
         }
     }
 }

@@ -544,7 +544,6 @@ void TestLongJobs::tablesPaintedWhileOpening()
     QVERIFY(WellListModel::instance()->columnCount() > 3);
 
     const QString large = run(QStringLiteral("large.imrs"), m_large);
-    QSignalSpy ended(m_window->longJob(), &LongJob::ended);
     QTimer painter;
     painter.setInterval(0);
     connect(&painter, &QTimer::timeout, [&tables] {
@@ -552,13 +551,8 @@ void TestLongJobs::tablesPaintedWhileOpening()
             table->viewport()->repaint();
     });
     painter.start();
-    {
-        ModalDriver driver;
-        driver.answerFileDialog(large);
-        QVERIFY(QMetaObject::invokeMethod(menuRoot(*m_window), "open"));
-        QVERIFY(driver.done());
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), JobTimeoutMs);
+    // The menu's Open pressed with the mouse; the tables repaint while the open runs.
+    QVERIFY(JourneyTest::openFromMenu(*m_window, large));
     painter.stop();
     QCOMPARE(m_window->openFilePath(), large);
     // The tables hold the new document and read it again.
